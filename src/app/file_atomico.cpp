@@ -1,0 +1,97 @@
+#include "app/file_atomico.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quibra {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string erroreDi(int e) { return std::strerror(e); }
+
+bool scriviTutto(int fd, const unsigned char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+}  // namespace
+
+std::optional<std::string> scriviAtomico(const fs::path& dest, std::span<const unsigned char> data) {
+  fs::path dir = dest.parent_path();
+  if (dir.empty()) dir = ".";
+  std::string tmpl = (dir / ("." + dest.filename().string() + ".XXXXXX")).string();
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return erroreDi(errno);
+  auto fallisci = [&](int e) {
+    ::close(fd);
+    ::unlink(tmpl.c_str());
+    return erroreDi(e);
+  };
+  if (!scriviTutto(fd, data.data(), data.size())) return fallisci(errno);
+  if (::fsync(fd) != 0) return fallisci(errno);
+  // mkstemp makes 0600; documents get the usual permissions of new files.
+  mode_t um = ::umask(0);
+  ::umask(um);
+  ::fchmod(fd, 0666 & ~um);
+  if (::close(fd) != 0) {
+    int e = errno;
+    ::unlink(tmpl.c_str());
+    return erroreDi(e);
+  }
+  if (::rename(tmpl.c_str(), dest.c_str()) != 0) {
+    int e = errno;
+    ::unlink(tmpl.c_str());
+    return erroreDi(e);
+  }
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> scriviAtomico(const fs::path& dest, std::string_view text) {
+  return scriviAtomico(dest, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+}
+
+std::optional<std::string> creaCartella(const fs::path& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return ec.message();
+  if (!fs::is_directory(dir, ec)) return erroreDi(ENOTDIR);
+  return std::nullopt;
+}
+
+std::optional<std::string> leggiFile(const fs::path& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;  // also a directory (EISDIR)
+    }
+    if (r == 0) break;
+    out.append(buf, static_cast<std::size_t>(r));
+  }
+  ::close(fd);
+  return out;
+}
+
+}  // namespace quibra

@@ -1,0 +1,54 @@
+#include "app/lingua.h"
+
+#include <glib.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/file_atomico.h"
+#include "app/luoghi.h"
+#include "app/valori.h"
+
+namespace quibra {
+
+namespace {
+bool supportata(std::string_view s) {
+  for (const char* l : kLingue)
+    if (s == l) return true;
+  return false;
+}
+}  // namespace
+
+std::string linguaDa(const std::optional<std::string>& prefsBytes, const std::vector<std::string>& sistema) {
+  if (prefsBytes) {
+    auto j = nlohmann::json::parse(*prefsBytes, nullptr, false);
+    if (!j.is_discarded() && j.is_object()) {
+      auto it = j.find("quibra-lang");
+      if (it != j.end() && it->is_string()) {
+        const auto& s = it->get_ref<const std::string&>();
+        if (supportata(s)) return s;
+      }
+    }
+  }
+  for (const auto& entry : sistema) {
+    std::string two = entry.substr(0, 2);
+    if (supportata(two)) return two;
+  }
+  return "en";
+}
+
+std::vector<std::string> lingueSistema() {
+  std::vector<std::string> out;
+  for (const gchar* const* n = g_get_language_names(); n && *n; ++n) out.emplace_back(*n);
+  return out;
+}
+
+std::string linguaApp() { return linguaDa(leggiFile(prefsFile()), lingueSistema()); }
+
+std::string L(std::string_view it, std::string_view en, std::string_view de, std::string_view fr) {
+  if (uiLang == "it") return std::string(it);
+  if (uiLang == "de") return std::string(de);
+  if (uiLang == "fr") return std::string(fr);
+  return std::string(en);
+}
+
+}  // namespace quibra
