@@ -1,0 +1,36 @@
+#!/bin/sh
+# Sets up and builds like run.sh, then runs every test: the unit and
+# end-to-end tests of ./build, the core tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and each fuzz target for about 20 seconds.
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+JOBS=$(nproc)
+
+echo "== tests (build)"
+ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
+
+echo "== core tests under ASan and UBSan (build-san)"
+cmake -S . -B build-san -G Ninja -DQUIBRA_SANITIZE=ON -DQUIBRA_BUILD_SHELL=OFF -DQUIBRA_BUILD_BENCH=OFF \
+  -DQUIBRA_WEBROOT="$PWD/webapp/placeholder"
+cmake --build build-san
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-san --output-on-failure -j "$JOBS" --timeout 600
+
+if command -v clang++ >/dev/null 2>&1; then
+  echo "== fuzz targets (build-fuzz, 20 s each)"
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUIBRA_FUZZ=ON -DQUIBRA_SANITIZE=ON \
+    -DQUIBRA_BUILD_SHELL=OFF -DQUIBRA_BUILD_TESTS=OFF -DQUIBRA_BUILD_BENCH=OFF \
+    -DQUIBRA_WEBROOT="$PWD/webapp/placeholder"
+  cmake --build build-fuzz
+  for f in build-fuzz/bin/fuzz_*; do
+    [ -x "$f" ] || continue
+    name=$(basename "$f")
+    mkdir -p "build-fuzz/corpus/$name"
+    echo "-- $name"
+    "$f" -max_total_time=20 -print_final_stats=0 "build-fuzz/corpus/$name"
+  done
+else
+  echo "== clang not found: fuzz targets skipped"
+fi
+echo "== all tests passed"

@@ -1,0 +1,49 @@
+#include "app/file_atomico.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quibra {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FileAtomico, ReplacesWholeAndLeavesNoTemporaryFiles) {
+  fs::path dir = fs::temp_directory_path() / ("quibra-atom-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  ASSERT_EQ(creaCartella(dir / "a/b"), std::nullopt);
+  fs::path f = dir / "a/b/doc.pdf";
+  ASSERT_EQ(scriviAtomico(f, std::string_view("first version")), std::nullopt);
+  ASSERT_EQ(scriviAtomico(f, std::string_view("second")), std::nullopt);
+  EXPECT_EQ(leggiFile(f), "second");
+  int count = 0;
+  for (auto& e : fs::directory_iterator(dir / "a/b")) {
+    (void)e;
+    ++count;
+  }
+  EXPECT_EQ(count, 1);
+  fs::remove_all(dir);
+}
+
+TEST(FileAtomico, FailureLeavesDestinationUntouched) {
+  fs::path dir = fs::temp_directory_path() / ("quibra-atom2-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "target.pdf");  // a folder where the file should go
+  auto err = scriviAtomico(dir / "target.pdf", std::string_view("x"));
+  ASSERT_TRUE(err.has_value());
+  EXPECT_FALSE(err->empty());
+  EXPECT_TRUE(fs::is_directory(dir / "target.pdf"));
+  int count = 0;
+  for (auto& e : fs::directory_iterator(dir)) {
+    (void)e;
+    ++count;
+  }
+  EXPECT_EQ(count, 1) << "no temporary file left behind";
+  EXPECT_TRUE(scriviAtomico(dir / "missing/x.pdf", std::string_view("x")).has_value());
+  EXPECT_EQ(leggiFile(dir / "target.pdf"), std::nullopt) << "a folder does not read as a file";
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace quibra
