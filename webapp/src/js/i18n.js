@@ -1,0 +1,295 @@
+// Every text the page shows, in the four interface languages. Pure module:
+// no DOM access, so the tests can check that no language misses a text.
+
+export const LANGS = ["it", "en", "de", "fr"];
+
+export const LANG_NAMES = { it: "Italiano", en: "English", de: "Deutsch", fr: "Français" };
+
+// Each entry: [it, en, de, fr]. A value may be an object {one, other} for
+// texts that depend on a count ({n}).
+const T = {
+  appTitle: ["quibra", "quibra", "quibra", "quibra"],
+  open: ["Apri PDF…", "Open PDF…", "PDF öffnen…", "Ouvrir un PDF…"],
+  merge: ["Unisci…", "Merge…", "Zusammenführen…", "Fusionner…"],
+  archive: ["Archivio", "Archive", "Archiv", "Archives"],
+  settings: ["Impostazioni", "Settings", "Einstellungen", "Réglages"],
+  documents: ["Documenti", "Documents", "Dokumente", "Documents"],
+  noDocuments: ["Nessun documento aperto", "No open documents", "Keine geöffneten Dokumente", "Aucun document ouvert"],
+  closeDoc: ["Chiudi {name}", "Close {name}", "{name} schließen", "Fermer {name}"],
+  emptyTitle: [
+    "Apri un PDF per iniziare",
+    "Open a PDF to get started",
+    "Öffnen Sie ein PDF, um zu beginnen",
+    "Ouvrez un PDF pour commencer",
+  ],
+  emptyHint: [
+    "Scegli uno o più file con «Apri PDF…» oppure trascinali qui.",
+    "Choose one or more files with “Open PDF…” or drop them here.",
+    "Wählen Sie eine oder mehrere Dateien mit „PDF öffnen…“ oder ziehen Sie sie hierher.",
+    "Choisissez un ou plusieurs fichiers avec « Ouvrir un PDF… » ou déposez-les ici.",
+  ],
+  emptyDoc: ["Il documento non ha pagine.", "The document has no pages.", "Das Dokument hat keine Seiten.", "Le document n’a aucune page."],
+  dropHere: ["Rilascia i PDF per aprirli", "Drop the PDFs to open them", "PDFs zum Öffnen hier ablegen", "Déposez les PDF pour les ouvrir"],
+  docName: ["Nome del documento", "Document name", "Dokumentname", "Nom du document"],
+  pages: [
+    { one: "{n} pagina", other: "{n} pagine" },
+    { one: "{n} page", other: "{n} pages" },
+    { one: "{n} Seite", other: "{n} Seiten" },
+    { one: "{n} page", other: "{n} pages" },
+  ],
+  selectedCount: [
+    { one: "{n} selezionata", other: "{n} selezionate" },
+    { one: "{n} selected", other: "{n} selected" },
+    { one: "{n} ausgewählt", other: "{n} ausgewählt" },
+    { one: "{n} sélectionnée", other: "{n} sélectionnées" },
+  ],
+  pagesOf: ["Pagine di {name}", "Pages of {name}", "Seiten von {name}", "Pages de {name}"],
+  pageLabel: ["Pagina {n}", "Page {n}", "Seite {n}", "Page {n}"],
+  pageFrom: ["pagina {p} di {name}", "page {p} of {name}", "Seite {p} von {name}", "page {p} de {name}"],
+  rotated: ["ruotata di {deg}°", "rotated {deg}°", "um {deg}° gedreht", "pivotée de {deg}°"],
+  selectAll: ["Seleziona tutte", "Select all", "Alle auswählen", "Tout sélectionner"],
+  selectNone: ["Deseleziona", "Select none", "Auswahl aufheben", "Tout désélectionner"],
+  rotateLeft: ["Ruota a sinistra", "Rotate left", "Nach links drehen", "Pivoter à gauche"],
+  rotateRight: ["Ruota a destra", "Rotate right", "Nach rechts drehen", "Pivoter à droite"],
+  deletePages: ["Elimina", "Delete", "Löschen", "Supprimer"],
+  extract: ["Estrai selezionate", "Extract selected", "Auswahl extrahieren", "Extraire la sélection"],
+  undo: ["Annulla modifica", "Undo", "Rückgängig", "Annuler"],
+  save: ["Salva…", "Save…", "Speichern…", "Enregistrer…"],
+  download: ["Scarica", "Download", "Herunterladen", "Télécharger"],
+  keep: ["Metti in archivio", "Keep in archive", "Archivieren", "Archiver"],
+  dismiss: ["Chiudi messaggio", "Dismiss", "Meldung schließen", "Fermer le message"],
+  cancel: ["Annulla", "Cancel", "Abbrechen", "Annuler"],
+  close: ["Chiudi", "Close", "Schließen", "Fermer"],
+  continue: ["Continua", "Continue", "Fortfahren", "Continuer"],
+  moveUp: ["Sposta su", "Move up", "Nach oben", "Monter"],
+  moveDown: ["Sposta giù", "Move down", "Nach unten", "Descendre"],
+  movedTo: [
+    "Pagina spostata in posizione {n}",
+    "Page moved to position {n}",
+    "Seite an Position {n} verschoben",
+    "Page déplacée en position {n}",
+  ],
+  noPreview: ["Anteprima non disponibile", "No preview", "Keine Vorschau", "Aperçu indisponible"],
+
+  // Opening
+  opened: ["Aperto {name}", "Opened {name}", "{name} geöffnet", "{name} ouvert"],
+  openedMany: ["Aperti {n} documenti", "Opened {n} documents", "{n} Dokumente geöffnet", "{n} documents ouverts"],
+  notPdf: [
+    "{name} non è un documento PDF.",
+    "{name} is not a PDF document.",
+    "{name} ist kein PDF-Dokument.",
+    "{name} n’est pas un document PDF.",
+  ],
+  encrypted: [
+    "{name} è protetto e non può essere modificato.",
+    "{name} is protected and cannot be edited.",
+    "{name} ist geschützt und kann nicht bearbeitet werden.",
+    "{name} est protégé et ne peut pas être modifié.",
+  ],
+  openFailed: [
+    "Impossibile aprire {name}: {error}",
+    "Could not open {name}: {error}",
+    "{name} konnte nicht geöffnet werden: {error}",
+    "Impossible d’ouvrir {name} : {error}",
+  ],
+  engineFailed: [
+    "Il motore PDF non si è avviato: {error}",
+    "The PDF engine could not start: {error}",
+    "Die PDF-Engine konnte nicht starten: {error}",
+    "Le moteur PDF n’a pas pu démarrer : {error}",
+  ],
+
+  // Producing, saving, archiving
+  busy: [
+    "Attendi la fine del lavoro in corso.",
+    "Wait until the current job has finished.",
+    "Warten Sie, bis die laufende Aufgabe beendet ist.",
+    "Attendez la fin du travail en cours.",
+  ],
+  producing: ["Preparazione del documento…", "Preparing the document…", "Dokument wird erstellt…", "Préparation du document…"],
+  produceFailed: [
+    "Impossibile creare il documento: {error}",
+    "Could not produce the document: {error}",
+    "Das Dokument konnte nicht erstellt werden: {error}",
+    "Impossible de créer le document : {error}",
+  ],
+  sending: ["Invio del documento…", "Sending the document…", "Dokument wird übertragen…", "Envoi du document…"],
+  choosePlace: ["Scegli dove salvare…", "Choose where to save…", "Speicherort wählen…", "Choisissez où enregistrer…"],
+  saved: ["Salvato in {path}", "Saved to {path}", "Gespeichert unter {path}", "Enregistré dans {path}"],
+  saveCancelled: [
+    "Salvataggio annullato: il documento non è stato scritto.",
+    "Save cancelled: the document was not written.",
+    "Speichern abgebrochen: Das Dokument wurde nicht geschrieben.",
+    "Enregistrement annulé : le document n’a pas été écrit.",
+  ],
+  saveFailed: [
+    "Salvataggio non riuscito: {error}",
+    "Could not save: {error}",
+    "Speichern fehlgeschlagen: {error}",
+    "Échec de l’enregistrement : {error}",
+  ],
+  downloaded: ["Download avviato: {name}", "Download started: {name}", "Download gestartet: {name}", "Téléchargement lancé : {name}"],
+  archiving: ["Archiviazione…", "Keeping in the archive…", "Wird archiviert…", "Archivage…"],
+  archived: [
+    "Messo in archivio come {name}",
+    "Kept in the archive as {name}",
+    "Im Archiv abgelegt als {name}",
+    "Archivé sous le nom {name}",
+  ],
+  archiveFailed: [
+    "Archiviazione non riuscita: {error}",
+    "Could not keep in the archive: {error}",
+    "Archivieren fehlgeschlagen: {error}",
+    "Échec de l’archivage : {error}",
+  ],
+  merged: [
+    "Uniti {n} documenti in {name}",
+    "Merged {n} documents into {name}",
+    "{n} Dokumente zu {name} zusammengeführt",
+    "{n} documents fusionnés dans {name}",
+  ],
+  mergedName: ["unione.pdf", "merged.pdf", "zusammengeführt.pdf", "fusion.pdf"],
+  extracted: [
+    "Nuovo documento {name} con le pagine selezionate",
+    "New document {name} with the selected pages",
+    "Neues Dokument {name} mit den ausgewählten Seiten",
+    "Nouveau document {name} avec les pages sélectionnées",
+  ],
+  nothingSelected: [
+    "Seleziona prima almeno una pagina.",
+    "Select at least one page first.",
+    "Wählen Sie zuerst mindestens eine Seite aus.",
+    "Sélectionnez d’abord au moins une page.",
+  ],
+
+  // Merge dialog
+  mergeTitle: ["Unisci documenti", "Merge documents", "Dokumente zusammenführen", "Fusionner des documents"],
+  mergeHint: [
+    "Scegli i documenti e il loro ordine. Il risultato è un nuovo documento.",
+    "Choose the documents and their order. The result is a new document.",
+    "Wählen Sie die Dokumente und ihre Reihenfolge. Das Ergebnis ist ein neues Dokument.",
+    "Choisissez les documents et leur ordre. Le résultat est un nouveau document.",
+  ],
+  mergeDo: ["Unisci", "Merge", "Zusammenführen", "Fusionner"],
+  needTwo: [
+    "Apri almeno due documenti per unirli.",
+    "Open at least two documents to merge them.",
+    "Öffnen Sie mindestens zwei Dokumente, um sie zusammenzuführen.",
+    "Ouvrez au moins deux documents pour les fusionner.",
+  ],
+
+  // Archive panel
+  archiveEmpty: ["L’archivio è vuoto.", "The archive is empty.", "Das Archiv ist leer.", "Les archives sont vides."],
+  archiveOpen: ["Apri", "Open", "Öffnen", "Ouvrir"],
+  archiveDelete: ["Elimina", "Delete", "Löschen", "Supprimer"],
+  archiveOpenNamed: ["Apri {name}", "Open {name}", "{name} öffnen", "Ouvrir {name}"],
+  archiveDeleteNamed: ["Elimina {name}", "Delete {name}", "{name} löschen", "Supprimer {name}"],
+  archiveReveal: ["Mostra la cartella", "Show folder", "Ordner anzeigen", "Afficher le dossier"],
+  archiveRefresh: ["Aggiorna", "Refresh", "Aktualisieren", "Actualiser"],
+  archiveLoading: ["Lettura dell’archivio…", "Reading the archive…", "Archiv wird gelesen…", "Lecture des archives…"],
+  archiveReading: ["Lettura di {name}…", "Reading {name}…", "{name} wird gelesen…", "Lecture de {name}…"],
+  archiveReadFailed: [
+    "Impossibile leggere {name} dall’archivio.",
+    "Could not read {name} from the archive.",
+    "{name} konnte nicht aus dem Archiv gelesen werden.",
+    "Impossible de lire {name} depuis les archives.",
+  ],
+  archiveDeleted: [
+    "{name} eliminato dall’archivio.",
+    "{name} removed from the archive.",
+    "{name} wurde aus dem Archiv entfernt.",
+    "{name} a été retiré des archives.",
+  ],
+  archiveDeleteFailed: [
+    "Impossibile eliminare {name}: {error}",
+    "Could not delete {name}: {error}",
+    "{name} konnte nicht gelöscht werden: {error}",
+    "Impossible de supprimer {name} : {error}",
+  ],
+  confirmDelete: [
+    "Eliminare {name} dall’archivio?",
+    "Delete {name} from the archive?",
+    "{name} aus dem Archiv löschen?",
+    "Supprimer {name} des archives ?",
+  ],
+  colName: ["Nome", "Name", "Name", "Nom"],
+  colSize: ["Dimensione", "Size", "Größe", "Taille"],
+  colDate: ["Modificato", "Modified", "Geändert", "Modifié"],
+
+  // Settings
+  language: ["Lingua", "Language", "Sprache", "Langue"],
+  languageNote: [
+    "Cambiando lingua quibra si ricarica.",
+    "Changing the language reloads quibra.",
+    "Beim Wechsel der Sprache wird quibra neu geladen.",
+    "Changer de langue recharge quibra.",
+  ],
+  theme: ["Aspetto", "Appearance", "Erscheinungsbild", "Apparence"],
+  themeSystem: ["Come il sistema", "Same as system", "Wie das System", "Comme le système"],
+  themeLight: ["Chiaro", "Light", "Hell", "Clair"],
+  themeDark: ["Scuro", "Dark", "Dunkel", "Sombre"],
+  about: ["Informazioni", "About", "Info", "À propos"],
+  legal: ["Condizioni d’uso", "Legal terms", "Nutzungsbedingungen", "Conditions d’utilisation"],
+  updates: ["Aggiornamenti", "Updates", "Updates", "Mises à jour"],
+  writeUs: ["Scrivici", "Write to us", "Schreiben Sie uns", "Écrivez-nous"],
+  keyboard: ["Tastiera", "Keyboard", "Tastatur", "Clavier"],
+  keysMove: ["Frecce: passa da una pagina all’altra", "Arrow keys: move between pages", "Pfeiltasten: zwischen Seiten wechseln", "Flèches : passer d’une page à l’autre"],
+  keysSelect: [
+    "Spazio: seleziona · Ctrl+A: tutte · Esc: nessuna",
+    "Space: select · Ctrl+A: all · Esc: none",
+    "Leertaste: auswählen · Strg+A: alle · Esc: keine",
+    "Espace : sélectionner · Ctrl+A : tout · Échap : rien",
+  ],
+  keysRotate: [
+    "R / Maiusc+R: ruota a destra / a sinistra",
+    "R / Shift+R: rotate right / left",
+    "R / Umschalt+R: nach rechts / links drehen",
+    "R / Maj+R : pivoter à droite / à gauche",
+  ],
+  keysReorder: [
+    "Ctrl+frecce: sposta la pagina · Canc: elimina · Ctrl+Z: annulla",
+    "Ctrl+arrow keys: move the page · Delete: remove · Ctrl+Z: undo",
+    "Strg+Pfeiltasten: Seite verschieben · Entf: entfernen · Strg+Z: rückgängig",
+    "Ctrl+flèches : déplacer la page · Suppr : supprimer · Ctrl+Z : annuler",
+  ],
+  confirmReloadTitle: ["Cambiare lingua?", "Change the language?", "Sprache wechseln?", "Changer de langue ?"],
+  confirmReloadText: [
+    "quibra si ricarica e i documenti aperti si chiudono. Salva o archivia prima quello che ti serve.",
+    "quibra reloads and the open documents are closed. Save or archive what you need first.",
+    "quibra wird neu geladen und die geöffneten Dokumente werden geschlossen. Speichern oder archivieren Sie vorher, was Sie brauchen.",
+    "quibra se recharge et les documents ouverts sont fermés. Enregistrez ou archivez d’abord ce dont vous avez besoin.",
+  ],
+  prefsFailed: [
+    "Impossibile salvare le impostazioni: {error}",
+    "Could not store the settings: {error}",
+    "Die Einstellungen konnten nicht gespeichert werden: {error}",
+    "Impossible d’enregistrer les réglages : {error}",
+  ],
+  unknownError: ["errore sconosciuto", "unknown error", "unbekannter Fehler", "erreur inconnue"],
+};
+
+export const TEXTS = T;
+
+// The page's language: the stored choice when it is one of the four, else
+// the first browser language whose two-letter prefix is supported, else "en".
+export function pickLang(stored, preferred = []) {
+  if (typeof stored === "string" && LANGS.includes(stored)) return stored;
+  for (const tag of preferred) {
+    if (typeof tag !== "string") continue;
+    const two = tag.slice(0, 2).toLowerCase();
+    if (LANGS.includes(two)) return two;
+  }
+  return "en";
+}
+
+export function makeT(lang) {
+  const at = LANGS.includes(lang) ? LANGS.indexOf(lang) : LANGS.indexOf("en");
+  const plural = new Intl.PluralRules(LANGS[at]);
+  return function t(key, vars = {}) {
+    const row = T[key];
+    if (!row) return key;
+    let text = row[at];
+    if (typeof text === "object") text = text[plural.select(vars.n ?? 0)] ?? text.other;
+    return text.replace(/\{(\w+)\}/g, (m, name) => (name in vars ? String(vars[name]) : m));
+  };
+}

@@ -1,0 +1,1103 @@
+// The workbench: open PDFs, arrange their pages, merge and extract, then
+// save, download or keep the result in the host's archive.
+
+import { LANGS, pickLang, makeT } from "./i18n.js";
+import * as host from "./host.js";
+import { pdflib, ThumbnailRenderer } from "./engine.js";
+import { openForRendering } from "./engine.js";
+import { producePdf, loadSource } from "./produce.js";
+import { base64ToBytes, bytesToBase64 } from "./base64.js";
+import {
+  normRotation,
+  moveKeys,
+  extractName,
+  pdfName,
+  baseName,
+  isPdfBytes,
+  clickSelection,
+  formatSize,
+  formatDate,
+} from "./model.js";
+import { setupGrid } from "./grid.js";
+import { makeFixturePdf } from "./fixture.js";
+
+// ---- Page contract: defined before anything can fail ----
+
+window.__quibraOccupato = false;
+let markReady;
+const ready = new Promise((resolve) => (markReady = resolve));
+window.quibraOpen = async (files) => {
+  await ready;
+  return openEncoded(files);
+};
+
+// ---- State ----
+
+const state = {
+  lang: "en",
+  theme: "system",
+  native: false,
+  sources: new Map(), // id -> source (see makeSource)
+  docs: [], // {id, name, pages, selected:Set, anchor, undo:[]}
+  currentId: null,
+  focusKey: null,
+  busy: false,
+  message: { kind: "idle", text: "" },
+  archive: { open: false, dir: "", items: [], loading: false },
+};
+
+let t = makeT("en");
+let serial = 0;
+const newId = (prefix) => `${prefix}${++serial}`;
+const thumbs = new ThumbnailRenderer(150);
+const $ = (id) => document.getElementById(id);
+
+class UserError extends Error {}
+
+function errorText(e) {
+  return host.errorText(e) || t("unknownError");
+}
+
+// ---- Sources and documents ----
+
+function makeSource(name, bytes, lib) {
+  return {
+    id: newId("s"),
+    name,
+    bytes,
+    lib,
+    rendering: null,
+    renderDoc() {
+      if (!this.rendering) this.rendering = openForRendering(this.bytes);
+      return this.rendering;
+    },
+  };
+}
+
+function currentDoc() {
+  return state.docs.find((d) => d.id === state.currentId) ?? null;
+}
+
+function addDoc(name, pages) {
+  const doc = { id: newId("d"), name, pages, selected: new Set(), anchor: null, undo: [] };
+  state.docs.push(doc);
+  state.currentId = doc.id;
+  state.focusKey = pages[0]?.key ?? null;
+  return doc;
+}
+
+async function openBytes(name, bytes) {
+  if (!isPdfBytes(bytes)) throw new UserError(t("notPdf", { name }));
+  let PDFLib;
+  try {
+    PDFLib = await pdflib();
+  } catch (e) {
+    throw new UserError(t("engineFailed", { error: errorText(e) }));
+  }
+  let lib;
+  try {
+    lib = await loadSource(PDFLib, bytes);
+  } catch (e) {
+    if (e instanceof PDFLib.EncryptedPDFError) throw new UserError(t("encrypted", { name }));
+    throw new UserError(t("openFailed", { name, error: errorText(e) }));
+  }
+  const src = makeSource(name, bytes, lib);
+  state.sources.set(src.id, src);
+  const pages = [];
+  for (let i = 0; i < lib.getPageCount(); i++) pages.push({ key: newId("p"), src: src.id, index: i, rotation: 0 });
+  return addDoc(pdfName(name), pages);
+}
+
+// Opens a batch; reports what opened and the first failure. Returns the ids
+// of the new documents.
+async function openBatch(items) {
+  const opened = [];
+  const errors = [];
+  for (const item of items) {
+    try {
+      const bytes = await item.bytes();
+      opened.push(await openBytes(item.name, bytes));
+    } catch (e) {
+      errors.push(e instanceof UserError ? e.message : t("openFailed", { name: item.name, error: errorText(e) }));
+    }
+    renderAll();
+  }
+  if (errors.length) showMessage("error", errors.join(" "));
+  else if (opened.length === 1) showMessage("success", t("opened", { name: opened[0].name }));
+  else if (opened.length > 1) showMessage("success", t("openedMany", { n: opened.length }));
+  return opened.map((d) => d.id);
+}
+
+function openEncoded(files) {
+  const list = Array.isArray(files) ? files : [];
+  return openBatch(
+    list.map((f) => ({
+      name: typeof f?.name === "string" && f.name ? f.name : "documento.pdf",
+      bytes: async () => base64ToBytes(typeof f?.b64 === "string" ? f.b64 : ""),
+    })),
+  );
+}
+
+function openFileList(fileList) {
+  return openBatch([...fileList].map((f) => ({ name: f.name, bytes: async () => new Uint8Array(await f.arrayBuffer()) })));
+}
+
+function closeDoc(id) {
+  const at = state.docs.findIndex((d) => d.id === id);
+  if (at < 0) return;
+  state.docs.splice(at, 1);
+  if (state.currentId === id) {
+    const next = state.docs[Math.min(at, state.docs.length - 1)];
+    state.currentId = next?.id ?? null;
+    state.focusKey = next?.pages[0]?.key ?? null;
+  }
+  releaseSources();
+  renderAll();
+}
+
+// Frees the files that no document (nor its undo history) uses any more.
+function releaseSources() {
+  const used = new Set();
+  for (const d of state.docs) {
+    for (const p of d.pages) used.add(p.src);
+    for (const snap of d.undo) for (const p of snap) used.add(p.src);
+  }
+  for (const [id, src] of state.sources) {
+    if (used.has(id)) continue;
+    state.sources.delete(id);
+    thumbs.drop(id);
+    src.rendering?.then((doc) => doc.destroy()).catch(() => {});
+  }
+}
+
+// ---- Page operations (on the current document) ----
+
+function edit(doc, change) {
+  doc.undo.push(doc.pages);
+  if (doc.undo.length > 100) doc.undo.shift();
+  doc.pages = change(doc.pages);
+  const present = new Set(doc.pages.map((p) => p.key));
+  for (const k of doc.selected) if (!present.has(k)) doc.selected.delete(k);
+  if (!present.has(state.focusKey)) state.focusKey = doc.pages[0]?.key ?? null;
+  renderWorkspace();
+}
+
+function rotateKeys(keys, delta) {
+  const doc = currentDoc();
+  if (!doc || !keys.size) return;
+  edit(doc, (pages) => pages.map((p) => (keys.has(p.key) ? { ...p, rotation: normRotation(p.rotation + delta) } : p)));
+}
+
+function removeKeys(keys) {
+  const doc = currentDoc();
+  if (!doc || !keys.size) return;
+  const keys0 = doc.pages.map((p) => p.key);
+  const firstGone = keys0.findIndex((k) => keys.has(k));
+  edit(doc, (pages) => pages.filter((p) => !keys.has(p.key)));
+  // Keep the keyboard focus near where the pages were.
+  state.focusKey = doc.pages[Math.min(firstGone, doc.pages.length - 1)]?.key ?? null;
+  renderWorkspace();
+}
+
+function moveTo(keys, before) {
+  const doc = currentDoc();
+  if (!doc || !keys.size) return;
+  const old = doc.pages.map((p) => p.key).join();
+  const next = moveKeys(doc.pages, keys, before);
+  if (next.map((p) => p.key).join() === old) return;
+  edit(doc, () => next);
+  const first = doc.pages.findIndex((p) => keys.has(p.key));
+  announce(t("movedTo", { n: first + 1 }));
+}
+
+function undo() {
+  const doc = currentDoc();
+  if (!doc || !doc.undo.length) return;
+  doc.pages = doc.undo.pop();
+  const present = new Set(doc.pages.map((p) => p.key));
+  for (const k of doc.selected) if (!present.has(k)) doc.selected.delete(k);
+  if (!present.has(state.focusKey)) state.focusKey = doc.pages[0]?.key ?? null;
+  renderWorkspace();
+}
+
+function selectedKeys(doc = currentDoc()) {
+  return doc ? new Set(doc.pages.filter((p) => doc.selected.has(p.key)).map((p) => p.key)) : new Set();
+}
+
+function select(key, mode) {
+  const doc = currentDoc();
+  if (!doc) return;
+  doc.selected = clickSelection(doc.pages, doc.selected, doc.anchor, key, mode);
+  if (mode !== "range") doc.anchor = key;
+  renderWorkspace();
+}
+
+function setSelection(keys) {
+  const doc = currentDoc();
+  if (!doc) return;
+  doc.selected = new Set(keys);
+  renderWorkspace();
+}
+
+function mergeDocs(ids) {
+  const chosen = ids.map((id) => state.docs.find((d) => d.id === id)).filter(Boolean);
+  if (chosen.length < 2) {
+    showMessage("error", t("needTwo"));
+    return null;
+  }
+  const pages = chosen.flatMap((d) => d.pages.map((p) => ({ ...p, key: newId("p") })));
+  const doc = addDoc(t("mergedName"), pages);
+  showMessage("success", t("merged", { n: chosen.length, name: doc.name }));
+  renderAll();
+  return doc.id;
+}
+
+function extractKeys(keys) {
+  const from = currentDoc();
+  if (!from) return null;
+  const positions = [];
+  const pages = [];
+  from.pages.forEach((p, i) => {
+    if (keys.has(p.key)) {
+      positions.push(i + 1);
+      pages.push({ ...p, key: newId("p") });
+    }
+  });
+  if (!pages.length) {
+    showMessage("error", t("nothingSelected"));
+    return null;
+  }
+  const doc = addDoc(extractName(from.name, positions), pages);
+  showMessage("success", t("extracted", { name: doc.name }));
+  renderAll();
+  return doc.id;
+}
+
+// ---- Jobs: producing, saving, archiving ----
+
+async function runJob(work) {
+  if (state.busy) {
+    showMessage("error", t("busy"));
+    return { status: "busy" };
+  }
+  state.busy = true;
+  window.__quibraOccupato = true;
+  renderControls();
+  try {
+    return await work();
+  } finally {
+    state.busy = false;
+    window.__quibraOccupato = false;
+    $("progress").hidden = true;
+    renderControls();
+  }
+}
+
+async function produce(doc) {
+  showProgress(t("producing"), null);
+  const PDFLib = await pdflib();
+  return producePdf(PDFLib, doc.pages, (id) => state.sources.get(id).lib, { title: baseName(doc.name) });
+}
+
+function checkDoc(doc) {
+  if (!doc) return { status: "nothing" };
+  if (!doc.pages.length) {
+    showMessage("error", t("emptyDoc"));
+    return { status: "empty" };
+  }
+  return null;
+}
+
+async function saveDoc(doc = currentDoc()) {
+  const refused = checkDoc(doc);
+  if (refused) return refused;
+  return runJob(async () => {
+    let bytes;
+    try {
+      bytes = await produce(doc);
+    } catch (e) {
+      showMessage("error", t("produceFailed", { error: errorText(e) }));
+      return { status: "error", error: errorText(e) };
+    }
+    const name = pdfName(doc.name);
+    if (!state.native) {
+      host.downloadBytes(name, bytes);
+      showMessage("success", t("downloaded", { name }));
+      return { status: "downloaded", name, size: bytes.length };
+    }
+    try {
+      const path = await host.saveBytes(name, bytes, {
+        onProgress: (sent, total) => showProgress(t("sending"), total ? sent / total : 1),
+        onPanel: () => showProgress(t("choosePlace"), null),
+      });
+      if (path === null) {
+        showMessage("info", t("saveCancelled"));
+        return { status: "cancelled" };
+      }
+      showMessage("success", t("saved", { path }));
+      return { status: "saved", path, size: bytes.length };
+    } catch (e) {
+      showMessage("error", t("saveFailed", { error: errorText(e) }));
+      return { status: "error", error: errorText(e) };
+    }
+  });
+}
+
+async function archiveDoc(doc = currentDoc()) {
+  if (!state.native) return { status: "unavailable" };
+  const refused = checkDoc(doc);
+  if (refused) return refused;
+  const result = await runJob(async () => {
+    let bytes;
+    try {
+      bytes = await produce(doc);
+    } catch (e) {
+      showMessage("error", t("produceFailed", { error: errorText(e) }));
+      return { status: "error", error: errorText(e) };
+    }
+    try {
+      const stored = await host.archiveBytes(pdfName(doc.name), bytes, {
+        onProgress: (sent, total) => showProgress(t("archiving"), total ? sent / total : 1),
+      });
+      showMessage("success", t("archived", { name: stored }));
+      return { status: "archived", name: stored, size: bytes.length };
+    } catch (e) {
+      showMessage("error", t("archiveFailed", { error: errorText(e) }));
+      return { status: "error", error: errorText(e) };
+    }
+  });
+  if (result.status === "archived" && state.archive.open) await refreshArchive();
+  return result;
+}
+
+// ---- Archive ----
+
+async function refreshArchive() {
+  if (!state.native) return [];
+  state.archive.loading = true;
+  renderArchive();
+  try {
+    state.archive.dir = await host.archiveInfo();
+    const items = await host.archiveList();
+    items.sort((a, b) => b.mtime - a.mtime || a.name.localeCompare(b.name));
+    state.archive.items = items;
+  } catch (e) {
+    state.archive.items = [];
+    showMessage("error", errorText(e));
+  } finally {
+    state.archive.loading = false;
+    renderArchive();
+  }
+  return state.archive.items;
+}
+
+async function openFromArchive(name) {
+  if (!state.native) return null;
+  showProgress(t("archiveReading", { name }), null);
+  let bytes;
+  try {
+    bytes = await host.archiveRead(name, {
+      onProgress: (n) => showProgress(t("archiveReading", { name }), null, n),
+    });
+  } catch (e) {
+    bytes = null;
+  } finally {
+    $("progress").hidden = true;
+  }
+  if (!bytes) {
+    showMessage("error", t("archiveReadFailed", { name }));
+    return null;
+  }
+  const ids = await openBatch([{ name, bytes: async () => bytes }]);
+  return ids[0] ?? null;
+}
+
+async function deleteFromArchive(name, { ask = true } = {}) {
+  if (!state.native) return false;
+  if (ask && !(await confirmDialog(t("confirmDelete", { name }), "", t("archiveDelete")))) return false;
+  try {
+    await host.archiveDelete(name);
+    showMessage("success", t("archiveDeleted", { name }));
+    await refreshArchive();
+    return true;
+  } catch (e) {
+    showMessage("error", t("archiveDeleteFailed", { name, error: errorText(e) }));
+    await refreshArchive();
+    return false;
+  }
+}
+
+function toggleArchive(open = !state.archive.open) {
+  if (!state.native) return;
+  state.archive.open = open;
+  $("archive-panel").hidden = !open;
+  $("btn-archive").setAttribute("aria-expanded", String(open));
+  if (open) {
+    refreshArchive();
+    $("btn-archive-refresh").focus();
+  } else $("btn-archive").focus();
+}
+
+// ---- Settings ----
+
+function applyTheme() {
+  const root = document.documentElement;
+  if (state.theme === "system") delete root.dataset.theme;
+  else root.dataset.theme = state.theme;
+}
+
+async function setTheme(theme) {
+  if (!["system", "light", "dark"].includes(theme)) return false;
+  state.theme = theme;
+  applyTheme();
+  syncSettings();
+  try {
+    await host.mergePrefs({ "quibra-theme": theme === "system" ? null : theme });
+    return true;
+  } catch (e) {
+    showMessage("error", t("prefsFailed", { error: errorText(e) }));
+    return false;
+  }
+}
+
+async function setLanguage(lang, { ask = true } = {}) {
+  if (!LANGS.includes(lang)) return false;
+  if (lang === state.lang) return true;
+  if (ask && state.docs.length && !(await confirmDialog(t("confirmReloadTitle"), t("confirmReloadText")))) {
+    syncSettings();
+    return false;
+  }
+  try {
+    await host.mergePrefs({ "quibra-lang": lang });
+  } catch (e) {
+    syncSettings();
+    showMessage("error", t("prefsFailed", { error: errorText(e) }));
+    return false;
+  }
+  // Reloading lets the host rebuild its menus in the new language.
+  location.reload();
+  return true;
+}
+
+function syncSettings() {
+  $("set-lang").value = state.lang;
+  for (const v of ["system", "light", "dark"]) $(`set-theme-${v}`).checked = state.theme === v;
+}
+
+// ---- Rendering ----
+
+function applyTexts() {
+  document.documentElement.lang = state.lang;
+  for (const el of document.querySelectorAll("[data-i18n]")) el.textContent = t(el.dataset.i18n);
+  for (const el of document.querySelectorAll("[data-i18n-label]")) {
+    const text = t(el.dataset.i18nLabel);
+    el.setAttribute("aria-label", text);
+    el.title = text;
+  }
+}
+
+function renderAll() {
+  renderDocList();
+  renderWorkspace();
+  renderControls();
+}
+
+function renderDocList() {
+  const list = $("doc-list");
+  list.replaceChildren(
+    ...state.docs.map((doc) => {
+      const li = document.createElement("li");
+      li.dataset.docId = doc.id;
+      li.classList.toggle("current", doc.id === state.currentId);
+      const open = document.createElement("button");
+      open.type = "button";
+      open.className = "doc";
+      if (doc.id === state.currentId) open.setAttribute("aria-current", "true");
+      const title = document.createElement("span");
+      title.className = "doc-title";
+      title.textContent = doc.name;
+      const sub = document.createElement("span");
+      sub.className = "doc-sub";
+      sub.textContent = t("pages", { n: doc.pages.length });
+      open.append(title, sub);
+      open.title = doc.name;
+      open.addEventListener("click", () => showDoc(doc.id));
+      const close = document.createElement("button");
+      close.type = "button";
+      close.className = "close";
+      close.setAttribute("aria-label", t("closeDoc", { name: doc.name }));
+      close.title = close.getAttribute("aria-label");
+      close.append(icon("i-close"));
+      close.addEventListener("click", () => closeDoc(doc.id));
+      li.append(open, close);
+      return li;
+    }),
+  );
+  $("doc-list-empty").hidden = state.docs.length > 0;
+}
+
+function icon(id) {
+  const svg = document.createElementNS("http://www.w3.org/2000/svg", "svg");
+  svg.setAttribute("class", "icon");
+  svg.setAttribute("aria-hidden", "true");
+  const use = document.createElementNS("http://www.w3.org/2000/svg", "use");
+  use.setAttribute("href", `#${id}`);
+  svg.append(use);
+  return svg;
+}
+
+function showDoc(id) {
+  if (!state.docs.some((d) => d.id === id)) return false;
+  state.currentId = id;
+  state.focusKey = currentDoc().pages[0]?.key ?? null;
+  renderAll();
+  return true;
+}
+
+const cardCache = new Map(); // page key -> element
+let thumbObserver = null;
+
+function renderWorkspace() {
+  const doc = currentDoc();
+  $("empty-state").hidden = Boolean(doc);
+  $("doc-view").hidden = !doc;
+  const grid = $("pages");
+  if (!doc) {
+    grid.replaceChildren();
+    cardCache.clear();
+    renderControls();
+    return;
+  }
+  const nameInput = $("doc-name");
+  if (document.activeElement !== nameInput) nameInput.value = doc.name;
+  const sel = selectedKeys(doc).size;
+  $("doc-info").textContent = sel
+    ? `${t("pages", { n: doc.pages.length })} · ${t("selectedCount", { n: sel })}`
+    : t("pages", { n: doc.pages.length });
+  $("doc-empty").hidden = doc.pages.length > 0;
+  grid.setAttribute("aria-label", t("pagesOf", { name: doc.name }));
+
+  if (!doc.pages.some((p) => p.key === state.focusKey)) state.focusKey = doc.pages[0]?.key ?? null;
+  const hadFocus = grid.contains(document.activeElement);
+  const present = new Set();
+  const cards = doc.pages.map((page, pos) => {
+    present.add(page.key);
+    return updateCard(cardFor(page), doc, page, pos);
+  });
+  for (const k of cardCache.keys()) if (!present.has(k)) cardCache.delete(k);
+  const marker = grid.querySelector(".drop-marker");
+  grid.replaceChildren(...cards);
+  if (marker) grid.append(marker);
+  if (hadFocus && state.focusKey) cardCache.get(state.focusKey)?.focus({ preventScroll: false });
+  renderDocListCounts();
+  renderControls();
+}
+
+function renderDocListCounts() {
+  for (const li of $("doc-list").children) {
+    const doc = state.docs.find((d) => d.id === li.dataset.docId);
+    if (!doc) continue;
+    li.querySelector(".doc-sub").textContent = t("pages", { n: doc.pages.length });
+    li.querySelector(".doc-title").textContent = doc.name;
+  }
+}
+
+function cardFor(page) {
+  let el = cardCache.get(page.key);
+  if (el) return el;
+  el = document.createElement("li");
+  el.className = "page";
+  el.setAttribute("role", "option");
+  el.dataset.key = page.key;
+  el.id = `page-${page.key}`;
+  const thumb = document.createElement("div");
+  thumb.className = "thumb";
+  const ph = document.createElement("div");
+  ph.className = "placeholder";
+  thumb.append(ph);
+  const caption = document.createElement("div");
+  caption.className = "caption";
+  caption.innerHTML = '<span class="num"></span><span class="src"></span>';
+  const check = document.createElement("span");
+  check.className = "check";
+  check.setAttribute("aria-hidden", "true");
+  check.append(icon("i-check"));
+  const actions = document.createElement("div");
+  actions.className = "card-actions";
+  actions.setAttribute("aria-hidden", "true");
+  for (const [act, ico, label] of [
+    ["rotl", "i-rotl", "rotateLeft"],
+    ["rotr", "i-rotr", "rotateRight"],
+    ["del", "i-del", "deletePages"],
+  ]) {
+    const b = document.createElement("button");
+    b.type = "button";
+    b.tabIndex = -1;
+    b.dataset.act = act;
+    b.title = t(label);
+    b.append(icon(ico));
+    actions.append(b);
+  }
+  el.append(check, thumb, caption, actions);
+  cardCache.set(page.key, el);
+  observeThumb(el, page);
+  return el;
+}
+
+function updateCard(el, doc, page, pos) {
+  const src = state.sources.get(page.src);
+  const selected = doc.selected.has(page.key);
+  el.dataset.pos = String(pos);
+  el.dataset.src = page.src;
+  el.dataset.index = String(page.index);
+  el.dataset.rotation = String(page.rotation);
+  el.setAttribute("aria-selected", String(selected));
+  el.tabIndex = page.key === state.focusKey ? 0 : -1;
+  const parts = [t("pageLabel", { n: pos + 1 }), t("pageFrom", { p: page.index + 1, name: src?.name ?? "" })];
+  if (page.rotation) parts.push(t("rotated", { deg: page.rotation }));
+  el.setAttribute("aria-label", parts.join(", "));
+  el.querySelector(".num").textContent = String(pos + 1);
+  el.querySelector(".src").textContent = `${baseName(src?.name ?? "")} · ${page.index + 1}`;
+  const shown = el.querySelector(".thumb > *");
+  shown.style.transform = page.rotation ? `rotate(${page.rotation}deg)` : "";
+  return el;
+}
+
+function observeThumb(el, page) {
+  if (!thumbObserver) {
+    thumbObserver = new IntersectionObserver(
+      (entries) => {
+        for (const entry of entries) {
+          if (!entry.isIntersecting) continue;
+          thumbObserver.unobserve(entry.target);
+          loadThumb(entry.target);
+        }
+      },
+      { root: $("pages"), rootMargin: "300px" },
+    );
+  }
+  el._page = page;
+  thumbObserver.observe(el);
+}
+
+async function loadThumb(el) {
+  const page = el._page;
+  const src = state.sources.get(page.src);
+  if (!src) return;
+  const holder = el.querySelector(".thumb");
+  try {
+    const url = await thumbs.url(src, page.index);
+    const img = document.createElement("img");
+    img.alt = "";
+    img.draggable = false;
+    img.src = url;
+    img.style.transform = holder.firstElementChild.style.transform;
+    holder.replaceChildren(img);
+  } catch (e) {
+    if (e?.message === "closed") return;
+    const ph = holder.querySelector(".placeholder");
+    if (ph) ph.textContent = t("noPreview");
+  }
+}
+
+function renderControls() {
+  const doc = currentDoc();
+  const sel = selectedKeys(doc).size;
+  const busy = state.busy;
+  const has = Boolean(doc);
+  const pages = doc?.pages.length ?? 0;
+  $("btn-merge").disabled = busy;
+  $("btn-select-all").disabled = !pages;
+  $("btn-select-none").disabled = !sel;
+  for (const id of ["btn-rotate-left", "btn-rotate-right", "btn-delete", "btn-extract"]) $(id).disabled = !sel;
+  $("btn-undo").disabled = !doc?.undo.length;
+  $("btn-save").disabled = busy || !has || !pages;
+  $("btn-keep").disabled = busy || !has || !pages;
+  $("btn-save-label").textContent = state.native ? t("save") : t("download");
+}
+
+function renderArchive() {
+  const a = state.archive;
+  $("archive-dir").textContent = a.dir;
+  $("archive-status").textContent = a.loading ? t("archiveLoading") : a.items.length ? "" : t("archiveEmpty");
+  $("archive-list").replaceChildren(
+    ...a.items.map((item) => {
+      const li = document.createElement("li");
+      li.dataset.name = item.name;
+      const name = document.createElement("span");
+      name.className = "a-name";
+      name.textContent = item.name;
+      const meta = document.createElement("span");
+      meta.className = "a-meta";
+      meta.textContent = `${formatSize(item.size, state.lang)} · ${formatDate(item.mtime, state.lang)}`;
+      const actions = document.createElement("span");
+      actions.className = "a-actions";
+      const open = document.createElement("button");
+      open.type = "button";
+      open.dataset.act = "open";
+      open.textContent = t("archiveOpen");
+      open.setAttribute("aria-label", t("archiveOpenNamed", { name: item.name }));
+      open.addEventListener("click", () => openFromArchive(item.name));
+      const del = document.createElement("button");
+      del.type = "button";
+      del.dataset.act = "delete";
+      del.className = "icon-only";
+      del.setAttribute("aria-label", t("archiveDeleteNamed", { name: item.name }));
+      del.title = t("archiveDelete");
+      del.append(icon("i-del"));
+      del.addEventListener("click", () => deleteFromArchive(item.name));
+      actions.append(open, del);
+      li.append(name, actions, meta);
+      return li;
+    }),
+  );
+}
+
+// ---- Status line ----
+
+function showMessage(kind, text) {
+  state.message = { kind, text };
+  const status = $("status");
+  status.dataset.kind = kind;
+  const live = $("status-live");
+  live.setAttribute("aria-live", kind === "error" ? "assertive" : "polite");
+  live.textContent = text;
+  $("btn-dismiss").hidden = !text;
+  if (!state.busy) $("progress").hidden = true;
+}
+
+function showProgress(text, fraction) {
+  const status = $("status");
+  status.dataset.kind = "progress";
+  $("status-live").setAttribute("aria-live", "polite");
+  $("status-live").textContent = text;
+  state.message = { kind: "progress", text };
+  const bar = $("progress");
+  bar.hidden = false;
+  if (fraction === null || fraction === undefined) bar.removeAttribute("value");
+  else bar.value = Math.max(0, Math.min(1, fraction));
+  $("btn-dismiss").hidden = true;
+}
+
+function announce(text) {
+  showMessage("info", text);
+}
+
+// ---- Dialogs ----
+
+function confirmDialog(title, text, yesLabel) {
+  const dlg = $("confirm-dialog");
+  $("confirm-title").textContent = title;
+  $("confirm-text").textContent = text;
+  $("confirm-text").hidden = !text;
+  $("btn-confirm-yes").textContent = yesLabel ?? t("continue");
+  return new Promise((resolve) => {
+    dlg.returnValue = "";
+    dlg.addEventListener("close", () => resolve(dlg.returnValue === "yes"), { once: true });
+    dlg.showModal();
+    $("btn-confirm-no").focus();
+  });
+}
+
+let mergeOrder = [];
+
+function openMergeDialog() {
+  if (state.docs.length < 2) {
+    showMessage("error", t("needTwo"));
+    return;
+  }
+  mergeOrder = state.docs.map((d) => ({ id: d.id, on: true }));
+  renderMergeList();
+  $("merge-dialog").showModal();
+  $("btn-merge-do").focus();
+}
+
+function renderMergeList(focus) {
+  const list = $("merge-list");
+  list.replaceChildren(
+    ...mergeOrder.map((entry, i) => {
+      const doc = state.docs.find((d) => d.id === entry.id);
+      const li = document.createElement("li");
+      li.dataset.docId = entry.id;
+      const label = document.createElement("label");
+      const box = document.createElement("input");
+      box.type = "checkbox";
+      box.checked = entry.on;
+      box.addEventListener("change", () => {
+        entry.on = box.checked;
+        $("btn-merge-do").disabled = mergeOrder.filter((e) => e.on).length < 2;
+      });
+      const name = document.createElement("span");
+      name.textContent = `${doc.name} (${t("pages", { n: doc.pages.length })})`;
+      label.append(box, name);
+      const up = document.createElement("button");
+      up.type = "button";
+      up.className = "icon-only";
+      up.setAttribute("aria-label", `${t("moveUp")}: ${doc.name}`);
+      up.title = t("moveUp");
+      up.disabled = i === 0;
+      up.append(icon("i-up"));
+      up.addEventListener("click", () => swapMerge(i, i - 1, "up"));
+      const down = document.createElement("button");
+      down.type = "button";
+      down.className = "icon-only";
+      down.setAttribute("aria-label", `${t("moveDown")}: ${doc.name}`);
+      down.title = t("moveDown");
+      down.disabled = i === mergeOrder.length - 1;
+      down.append(icon("i-down"));
+      down.addEventListener("click", () => swapMerge(i, i + 1, "down"));
+      li.append(label, up, down);
+      return li;
+    }),
+  );
+  $("btn-merge-do").disabled = mergeOrder.filter((e) => e.on).length < 2;
+  if (focus) {
+    const [at, dir] = focus;
+    const li = list.children[at];
+    const buttons = li?.querySelectorAll("button");
+    const target = dir === "up" ? buttons?.[0] : buttons?.[1];
+    (target && !target.disabled ? target : li?.querySelector("input"))?.focus();
+  }
+}
+
+function swapMerge(a, b, dir) {
+  if (b < 0 || b >= mergeOrder.length) return;
+  [mergeOrder[a], mergeOrder[b]] = [mergeOrder[b], mergeOrder[a]];
+  renderMergeList([b, dir]);
+}
+
+// ---- Wiring ----
+
+function wire() {
+  const fileInput = $("file-input");
+  const pickFiles = () => {
+    fileInput.value = "";
+    fileInput.click();
+  };
+  $("btn-open").addEventListener("click", pickFiles);
+  $("btn-open-empty").addEventListener("click", pickFiles);
+  fileInput.addEventListener("change", () => {
+    if (fileInput.files?.length) openFileList(fileInput.files);
+  });
+
+  $("btn-merge").addEventListener("click", openMergeDialog);
+  $("btn-merge-cancel").addEventListener("click", () => $("merge-dialog").close());
+  $("btn-merge-do").addEventListener("click", () => {
+    $("merge-dialog").close();
+    mergeDocs(mergeOrder.filter((e) => e.on).map((e) => e.id));
+  });
+
+  $("btn-settings").addEventListener("click", () => {
+    syncSettings();
+    $("settings-dialog").showModal();
+  });
+  $("btn-settings-close").addEventListener("click", () => $("settings-dialog").close());
+  $("set-lang").addEventListener("change", (e) => setLanguage(e.target.value));
+  for (const v of ["system", "light", "dark"]) $(`set-theme-${v}`).addEventListener("change", () => setTheme(v));
+  $("link-legal").addEventListener("click", () => host.openUrl("legale", state.lang));
+  $("link-updates").addEventListener("click", () => host.openUrl("aggiornamenti", state.lang));
+  $("link-write").addEventListener("click", () => host.openUrl("scrivici", state.lang));
+
+  $("btn-confirm-yes").addEventListener("click", () => $("confirm-dialog").close("yes"));
+  $("btn-confirm-no").addEventListener("click", () => $("confirm-dialog").close("no"));
+
+  $("btn-archive").addEventListener("click", () => toggleArchive());
+  $("btn-archive-close").addEventListener("click", () => toggleArchive(false));
+  $("btn-archive-refresh").addEventListener("click", () => refreshArchive());
+  $("btn-archive-reveal").addEventListener("click", () => host.archiveReveal().catch(() => {}));
+
+  $("btn-save").addEventListener("click", () => saveDoc());
+  $("btn-keep").addEventListener("click", () => archiveDoc());
+  $("btn-dismiss").addEventListener("click", () => showMessage("idle", ""));
+
+  $("btn-select-all").addEventListener("click", () => setSelection(currentDoc()?.pages.map((p) => p.key) ?? []));
+  $("btn-select-none").addEventListener("click", () => setSelection([]));
+  $("btn-rotate-left").addEventListener("click", () => rotateKeys(selectedKeys(), -90));
+  $("btn-rotate-right").addEventListener("click", () => rotateKeys(selectedKeys(), 90));
+  $("btn-delete").addEventListener("click", () => removeKeys(selectedKeys()));
+  $("btn-extract").addEventListener("click", () => extractKeys(selectedKeys()));
+  $("btn-undo").addEventListener("click", undo);
+
+  const nameInput = $("doc-name");
+  nameInput.addEventListener("change", () => {
+    const doc = currentDoc();
+    if (!doc) return;
+    const v = nameInput.value.trim();
+    if (v) doc.name = v;
+    nameInput.value = doc.name;
+    renderAll();
+  });
+  nameInput.addEventListener("keydown", (e) => {
+    if (e.key === "Enter") nameInput.blur();
+  });
+
+  setupGrid($("pages"), {
+    keys: () => currentDoc()?.pages.map((p) => p.key) ?? [],
+    selected: () => selectedKeys(),
+    get focusKey() {
+      return state.focusKey;
+    },
+    setFocus(key, focus) {
+      state.focusKey = key;
+      for (const [k, el] of cardCache) el.tabIndex = k === key ? 0 : -1;
+      if (focus) cardCache.get(key)?.focus();
+    },
+    select,
+    selectAll: () => setSelection(currentDoc()?.pages.map((p) => p.key) ?? []),
+    selectNone: () => setSelection([]),
+    move: moveTo,
+    rotate: rotateKeys,
+    remove: removeKeys,
+    undo,
+    cardAction(key, act) {
+      const keys = new Set([key]);
+      if (act === "rotl") rotateKeys(keys, -90);
+      else if (act === "rotr") rotateKeys(keys, 90);
+      else if (act === "del") removeKeys(keys);
+    },
+  });
+
+  // Files dropped from the desktop.
+  let depth = 0;
+  const hasFiles = (e) => [...(e.dataTransfer?.types ?? [])].includes("Files");
+  window.addEventListener("dragenter", (e) => {
+    if (!hasFiles(e)) return;
+    depth++;
+    $("drop-overlay").hidden = false;
+  });
+  window.addEventListener("dragleave", (e) => {
+    if (!hasFiles(e)) return;
+    depth = Math.max(0, depth - 1);
+    if (!depth) $("drop-overlay").hidden = true;
+  });
+  window.addEventListener("dragover", (e) => {
+    if (hasFiles(e)) e.preventDefault();
+  });
+  window.addEventListener("drop", (e) => {
+    depth = 0;
+    $("drop-overlay").hidden = true;
+    if (!hasFiles(e)) return;
+    e.preventDefault();
+    if (e.dataTransfer.files.length) openFileList(e.dataTransfer.files);
+  });
+
+  document.addEventListener("keydown", (e) => {
+    if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === "o" && !document.querySelector("dialog[open]")) {
+      e.preventDefault();
+      pickFiles();
+    }
+  });
+}
+
+function hideHostOnly() {
+  for (const el of document.querySelectorAll("[data-host-only]")) el.hidden = !state.native;
+}
+
+// ---- Test hook ----
+
+function snapshot() {
+  return {
+    lang: state.lang,
+    theme: state.theme,
+    native: state.native,
+    busy: state.busy,
+    currentId: state.currentId,
+    docs: state.docs.map((d) => ({
+      id: d.id,
+      name: d.name,
+      pageCount: d.pages.length,
+      pages: d.pages.map((p) => ({
+        src: p.src,
+        srcName: state.sources.get(p.src)?.name ?? "",
+        index: p.index,
+        rotation: p.rotation,
+        selected: d.selected.has(p.key),
+      })),
+    })),
+    message: { ...state.message },
+    archive: { open: state.archive.open, dir: state.archive.dir, items: state.archive.items.map((i) => ({ ...i })) },
+  };
+}
+
+function keysAt(positions) {
+  const doc = currentDoc();
+  if (!doc) return new Set();
+  const list = Array.isArray(positions) ? positions : [positions];
+  return new Set(list.map((i) => doc.pages[i]?.key).filter(Boolean));
+}
+
+window.quibraApp = {
+  version: "1",
+  ready: () => ready,
+  state: snapshot,
+  text: (key, vars) => t(key, vars),
+  open: (files) => openEncoded(files),
+  makeFixture: async (pages = 3, label = "A") => ({
+    name: `fixture-${label}.pdf`,
+    b64: bytesToBase64(await makeFixturePdf(await pdflib(), pages, label)),
+  }),
+  show: (docId) => showDoc(docId),
+  close: (docId) => closeDoc(docId ?? state.currentId),
+  select: (positions) => setSelection(keysAt(positions)),
+  rotate: (i, delta = 90) => rotateKeys(keysAt(i), delta),
+  remove: (i) => removeKeys(keysAt(i)),
+  move: (from, to) => {
+    const doc = currentDoc();
+    if (!doc || from < 0 || from >= doc.pages.length) return;
+    moveTo(keysAt(from), to > from ? to + 1 : to);
+  },
+  undo,
+  merge: (docIds) => mergeDocs(docIds ?? state.docs.map((d) => d.id)),
+  extract: (positions) => extractKeys(positions === undefined ? selectedKeys() : keysAt(positions)),
+  produce: async () => {
+    const doc = currentDoc();
+    const refused = checkDoc(doc);
+    if (refused) return null;
+    return runJob(async () => bytesToBase64(await produce(doc)));
+  },
+  save: () => saveDoc(),
+  archive: () => archiveDoc(),
+  archiveList: () => refreshArchive(),
+  archiveOpen: (name) => openFromArchive(name),
+  archiveDelete: (name) => deleteFromArchive(name, { ask: false }),
+  archiveReveal: () => (state.native ? host.archiveReveal() : Promise.resolve()),
+  toggleArchive: (open) => toggleArchive(open),
+  setTheme: (theme) => setTheme(theme),
+  setLanguage: (lang) => setLanguage(lang, { ask: false }),
+  openUrl: (key) => (state.native ? host.openUrl(key, state.lang) : Promise.resolve()),
+};
+
+// ---- Start ----
+
+function withTimeout(promise, ms, fallback) {
+  return Promise.race([promise, new Promise((resolve) => setTimeout(() => resolve(fallback), ms))]);
+}
+
+async function boot() {
+  state.native = host.isNative();
+  document.documentElement.classList.toggle("native", state.native);
+  const prefs = await withTimeout(host.loadPrefs(), 3000, {});
+  const langs = navigator.languages?.length ? navigator.languages : [navigator.language];
+  state.lang = pickLang(prefs["quibra-lang"], langs);
+  state.theme = ["light", "dark"].includes(prefs["quibra-theme"]) ? prefs["quibra-theme"] : "system";
+  t = makeT(state.lang);
+  applyTheme();
+  applyTexts();
+  hideHostOnly();
+  wire();
+  renderAll();
+  renderArchive();
+}
+
+// The page must never stay invisible, whatever happens at start.
+const reveal = setTimeout(() => document.documentElement.classList.remove("booting"), 4000);
+boot()
+  .catch((e) => {
+    console.error(e);
+    showMessage("error", errorText(e));
+  })
+  .finally(() => {
+    clearTimeout(reveal);
+    document.documentElement.classList.remove("booting");
+    markReady();
+  });

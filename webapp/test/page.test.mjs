@@ -1,0 +1,31 @@
+// The host sends a Content-Security-Policy without 'unsafe-eval' and without
+// inline scripts; these checks keep the page within it.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync, readdirSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const srcDir = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "src");
+
+test("the page has no inline script and no inline event handler", () => {
+  const html = readFileSync(path.join(srcDir, "index.html"), "utf8");
+  for (const m of html.matchAll(/<script\b([^>]*)>([\s\S]*?)<\/script>/g)) {
+    assert.match(m[1], /\bsrc=/, "script without src");
+    assert.equal(m[2].trim(), "", "script with inline content");
+  }
+  assert.doesNotMatch(html, /\son[a-z]+\s*=/i, "inline event handler");
+  assert.doesNotMatch(html, /javascript:/i);
+});
+
+test("the scripts use neither eval nor the Function constructor", () => {
+  for (const file of readdirSync(path.join(srcDir, "js"))) {
+    const js = readFileSync(path.join(srcDir, "js", file), "utf8");
+    assert.doesNotMatch(js, /\beval\s*\(|new\s+Function\s*\(|setTimeout\(\s*["'`]/, file);
+  }
+});
+
+test("pdf.js is told not to use eval", () => {
+  const js = readFileSync(path.join(srcDir, "js", "engine.js"), "utf8");
+  assert.match(js, /isEvalSupported:\s*false/);
+});
