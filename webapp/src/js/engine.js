@@ -100,6 +100,10 @@ export class ThumbnailRenderer {
     }
   }
 
+  settled() {
+    return Promise.allSettled([...this.cache.values()]);
+  }
+
   // Forgets a closed source's images.
   drop(sourceId) {
     this.queue = this.queue.filter((job) => {

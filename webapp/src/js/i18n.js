@@ -72,6 +72,7 @@ const T = {
   noPreview: ["Anteprima non disponibile", "No preview", "Keine Vorschau", "Aperçu indisponible"],
 
   // Opening
+  opening: ["Apertura di {name}…", "Opening {name}…", "{name} wird geöffnet…", "Ouverture de {name}…"],
   opened: ["Aperto {name}", "Opened {name}", "{name} geöffnet", "{name} ouvert"],
   openedMany: ["Aperti {n} documenti", "Opened {n} documents", "{n} Dokumente geöffnet", "{n} documents ouverts"],
   notPdf: [

@@ -114,6 +114,7 @@ async function openBatch(items) {
   const opened = [];
   const errors = [];
   for (const item of items) {
+    if (!state.busy) showProgress(t("opening", { name: item.name }), null);
     try {
       const bytes = await item.bytes();
       opened.push(await openBytes(item.name, bytes));
@@ -122,9 +123,11 @@ async function openBatch(items) {
     }
     renderAll();
   }
+  if (!state.busy) $("progress").hidden = true;
   if (errors.length) showMessage("error", errors.join(" "));
   else if (opened.length === 1) showMessage("success", t("opened", { name: opened[0].name }));
   else if (opened.length > 1) showMessage("success", t("openedMany", { n: opened.length }));
+  else if (!state.busy) showMessage("idle", "");
   return opened.map((d) => d.id);
 }
 
@@ -1060,6 +1063,13 @@ window.quibraApp = {
   archiveList: () => refreshArchive(),
   archiveOpen: (name) => openFromArchive(name),
   archiveDelete: (name) => deleteFromArchive(name, { ask: false }),
+  // Resolves once the thumbnails asked for so far are drawn (for screenshots).
+  idle: async () => {
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    await thumbs.settled();
+    await new Promise((r) => setTimeout(r, 0));
+    await Promise.all([...document.querySelectorAll("#pages img")].map((img) => img.decode().catch(() => {})));
+  },
   archiveReveal: () => (state.native ? host.archiveReveal() : Promise.resolve()),
   toggleArchive: (open) => toggleArchive(open),
   setTheme: (theme) => setTheme(theme),
