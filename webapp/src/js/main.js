@@ -3,8 +3,7 @@
 
 import { LANGS, pickLang, makeT } from "./i18n.js";
 import * as host from "./host.js";
-import { pdflib, ThumbnailRenderer } from "./engine.js";
-import { openForRendering } from "./engine.js";
+import { pdflib, openForRendering, ThumbnailRenderer } from "./engine.js";
 import { producePdf, loadSource } from "./produce.js";
 import { base64ToBytes, bytesToBase64 } from "./base64.js";
 import {
@@ -298,8 +297,11 @@ async function runJob(work) {
 
 async function produce(doc) {
   showProgress(t("producing"), null);
+  // Taken now: the user may close documents (and so free their files) meanwhile.
+  const pages = doc.pages.slice();
+  const libs = new Map(pages.map((p) => [p.src, state.sources.get(p.src)?.lib]));
   const PDFLib = await pdflib();
-  return producePdf(PDFLib, doc.pages, (id) => state.sources.get(id).lib, { title: baseName(doc.name) });
+  return producePdf(PDFLib, pages, (id) => libs.get(id), { title: baseName(doc.name) });
 }
 
 function checkDoc(doc) {
@@ -399,10 +401,8 @@ async function openFromArchive(name) {
   showProgress(t("archiveReading", { name }), null);
   let bytes;
   try {
-    bytes = await host.archiveRead(name, {
-      onProgress: (n) => showProgress(t("archiveReading", { name }), null, n),
-    });
-  } catch (e) {
+    bytes = await host.archiveRead(name);
+  } catch {
     bytes = null;
   } finally {
     $("progress").hidden = true;
@@ -783,7 +783,7 @@ function showProgress(text, fraction) {
 }
 
 function announce(text) {
-  showMessage("info", text);
+  if (!state.busy) showMessage("info", text);
 }
 
 // ---- Dialogs ----
