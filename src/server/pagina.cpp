@@ -18,6 +18,8 @@ const std::string kDefaultCSP =
     "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self' data: blob:; "
     "worker-src 'self' blob:; object-src 'none'; base-uri 'none'; form-action 'none'";
 
+bool webRootForzata = false;
+
 namespace {
 std::optional<Bytes> leggiRegolare(const fs::path& p) {
   int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
@@ -69,7 +71,7 @@ std::optional<Bytes> paginaLeggiDa(std::string_view name, const PaccoSigillato* 
 }
 
 std::optional<Bytes> paginaLeggi(std::string_view name) {
-  return paginaLeggiDa(name, pacco.get(), PACCO_A.size() == 32, appRoot);
+  return paginaLeggiDa(name, pacco.get(), PACCO_A.size() == 32 && !webRootForzata, appRoot);
 }
 
 namespace {

@@ -12,6 +12,10 @@ namespace quibra {
 
 extern const std::string kDefaultCSP;
 
+// Development tools only (bench/quibra-serve): serve appRoot in web-root mode
+// even in a build that carries key pieces. Set before any server starts.
+extern bool webRootForzata;
+
 // From the package, the web root (build without key) or nowhere (broken package).
 std::optional<Bytes> paginaLeggi(std::string_view name);
 // The same over explicit state.
