@@ -91,7 +91,9 @@ export class ThumbnailRenderer {
       const ctx = canvas.getContext("2d");
       ctx.fillStyle = "#ffffff";
       ctx.fillRect(0, 0, canvas.width, canvas.height);
-      await page.render({ canvasContext: ctx, viewport }).promise;
+      // The print intent renders without animation frames, which a hidden
+      // window (self-test runs) never gets; it also shows a page as printed.
+      await page.render({ canvasContext: ctx, viewport, intent: "print" }).promise;
       const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
       if (!blob) throw new Error("thumbnail");
       return URL.createObjectURL(blob);

@@ -585,7 +585,7 @@ function renderWorkspace() {
   const present = new Set();
   const cards = doc.pages.map((page, pos) => {
     present.add(page.key);
-    return updateCard(cardFor(page), doc, page, pos);
+    return updateCard(cardFor(page, pos), doc, page, pos);
   });
   for (const k of cardCache.keys()) if (!present.has(k)) cardCache.delete(k);
   const marker = grid.querySelector(".drop-marker");
@@ -605,7 +605,11 @@ function renderDocListCounts() {
   }
 }
 
-function cardFor(page) {
+// Thumbnails of the first pages are drawn at once; the others when they
+// scroll into view.
+const EAGER_THUMBS = 40;
+
+function cardFor(page, pos) {
   let el = cardCache.get(page.key);
   if (el) return el;
   el = document.createElement("li");
@@ -643,7 +647,9 @@ function cardFor(page) {
   }
   el.append(check, thumb, caption, actions);
   cardCache.set(page.key, el);
-  observeThumb(el, page);
+  el._page = page;
+  if (pos < EAGER_THUMBS) loadThumb(el);
+  else observeThumb(el);
   return el;
 }
 
@@ -666,7 +672,7 @@ function updateCard(el, doc, page, pos) {
   return el;
 }
 
-function observeThumb(el, page) {
+function observeThumb(el) {
   if (!thumbObserver) {
     thumbObserver = new IntersectionObserver(
       (entries) => {
@@ -679,7 +685,6 @@ function observeThumb(el, page) {
       { root: $("pages"), rootMargin: "300px" },
     );
   }
-  el._page = page;
   thumbObserver.observe(el);
 }
 
@@ -1064,11 +1069,17 @@ window.quibraApp = {
   archiveOpen: (name) => openFromArchive(name),
   archiveDelete: (name) => deleteFromArchive(name, { ask: false }),
   // Resolves once the thumbnails asked for so far are drawn (for screenshots).
-  idle: async () => {
-    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-    await thumbs.settled();
-    await new Promise((r) => setTimeout(r, 0));
-    await Promise.all([...document.querySelectorAll("#pages img")].map((img) => img.decode().catch(() => {})));
+  // Timers only: a hidden window (self-test) may never run animation frames.
+  // Gives up after `limit` ms rather than hang a test.
+  idle: async (limit = 10000) => {
+    const work = (async () => {
+      await new Promise((r) => setTimeout(r, 50));
+      await thumbs.settled();
+      await new Promise((r) => setTimeout(r, 50));
+      await Promise.all([...document.querySelectorAll("#pages img")].map((img) => img.decode().catch(() => {})));
+      return true;
+    })();
+    return withTimeout(work, limit, false);
   },
   archiveReveal: () => (state.native ? host.archiveReveal() : Promise.resolve()),
   toggleArchive: (open) => toggleArchive(open),
