@@ -1083,6 +1083,25 @@ window.quibraApp = {
   },
   archiveReveal: () => (state.native ? host.archiveReveal() : Promise.resolve()),
   toggleArchive: (open) => toggleArchive(open),
+  // For a host whose Edit menu takes Ctrl+Z / Ctrl+A before the page sees
+  // them: handles "undo" and "selectAll" unless a text field has the focus.
+  // Returns true when the page did something with the command.
+  edit: (command) => {
+    const el = document.activeElement;
+    if (el && (el.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(el.tagName))) return false;
+    if (document.querySelector("dialog[open]")) return false;
+    const doc = currentDoc();
+    if (!doc) return false;
+    if (command === "undo" && doc.undo.length) {
+      undo();
+      return true;
+    }
+    if (command === "selectAll" && doc.pages.length) {
+      setSelection(doc.pages.map((p) => p.key));
+      return true;
+    }
+    return false;
+  },
   setTheme: (theme) => setTheme(theme),
   setLanguage: (lang) => setLanguage(lang, { ask: false }),
   openUrl: (key) => (state.native ? host.openUrl(key, state.lang) : Promise.resolve()),
