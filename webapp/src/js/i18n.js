@@ -87,6 +87,12 @@ const T = {
     "{name} ist geschützt und kann nicht bearbeitet werden.",
     "{name} est protégé et ne peut pas être modifié.",
   ],
+  damaged: [
+    "{name} è danneggiato o non è un PDF valido.",
+    "{name} is damaged or not a valid PDF.",
+    "{name} ist beschädigt oder kein gültiges PDF.",
+    "{name} est endommagé ou n’est pas un PDF valide.",
+  ],
   openFailed: [
     "Impossibile aprire {name}: {error}",
     "Could not open {name}: {error}",

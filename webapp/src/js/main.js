@@ -94,16 +94,24 @@ async function openBytes(name, bytes) {
     throw new UserError(t("engineFailed", { error: errorText(e) }));
   }
   let lib;
+  let count;
   try {
     lib = await loadSource(PDFLib, bytes);
+    // Walks the page tree, so a broken one fails here and not when saving.
+    count = lib.getPages().length;
   } catch (e) {
-    if (e instanceof PDFLib.EncryptedPDFError) throw new UserError(t("encrypted", { name }));
-    throw new UserError(t("openFailed", { name, error: errorText(e) }));
+    // pdf-lib's error classes are ES5 subclasses of Error, for which
+    // instanceof does not work; its message is the reliable sign.
+    if (e instanceof PDFLib.EncryptedPDFError || /\bencrypted\b/i.test(errorText(e))) {
+      throw new UserError(t("encrypted", { name }));
+    }
+    // pdf-lib's own messages describe its internals, not the file.
+    throw new UserError(t("damaged", { name }));
   }
   const src = makeSource(name, bytes, lib);
   state.sources.set(src.id, src);
   const pages = [];
-  for (let i = 0; i < lib.getPageCount(); i++) pages.push({ key: newId("p"), src: src.id, index: i, rotation: 0 });
+  for (let i = 0; i < count; i++) pages.push({ key: newId("p"), src: src.id, index: i, rotation: 0 });
   return addDoc(pdfName(name), pages);
 }
 
