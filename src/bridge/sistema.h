@@ -1,0 +1,21 @@
+#pragma once
+// The desktop facts the bridge reads through GLib/GIO (no display needed).
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace quibra {
+
+// The XDG download directory, or nothing when the user has none set.
+std::optional<std::filesystem::path> cartellaDownload();
+// The MIME type GIO guesses for the file name's extension, when it is more
+// specific than generic data (not application/octet-stream, not uncertain).
+std::optional<std::string> tipoContenuto(const std::string& fileName);
+// file:// URI of an absolute path.
+std::optional<std::string> uriDaPercorso(const std::filesystem::path& p);
+// True when the text parses as an absolute URI.
+bool uriValido(const std::string& text);
+// GIO's move to the trash; nullopt on success, else the GError's message.
+std::optional<std::string> spostaNelCestino(const std::filesystem::path& file);
+
+}  // namespace quibra
