@@ -1,0 +1,137 @@
+// Output archive: archive_info, archive_finish, archive_list, archive_read,
+// archive_delete, archive_reveal.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "app/file_atomico.h"
+#include "app/luoghi.h"
+#include "app/valori.h"
+#include "bridge/archivio.h"
+#include "bridge/base64.h"
+#include "bridge/bridge.h"
+#include "bridge/nomi_file.h"
+#include "bridge/sistema.h"
+#include "bridge/unicode.h"
+
+namespace quibra {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double secondi(const timespec& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Reads up to n bytes at offset with positioned reads, never more of the
+// file than that; nullopt with errno set on failure.
+std::optional<std::string> leggiIntervallo(int fd, std::int64_t offset, std::int64_t n) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  bool regolare = S_ISREG(st.st_mode);
+  if (regolare) n = std::min<std::int64_t>(n, std::max<std::int64_t>(0, st.st_size - offset));
+  n = std::min<std::int64_t>(n, std::numeric_limits<std::int64_t>::max() - offset);
+  std::string bytes;
+  std::int64_t letti = 0;
+  while (letti < n) {
+    // A regular file is read in one piece of known size; anything else grows as it goes.
+    std::int64_t voglio = regolare ? n - letti : std::min<std::int64_t>(n - letti, 1 << 20);
+    bytes.resize(static_cast<std::size_t>(letti + voglio));
+    ssize_t k = ::pread(fd, bytes.data() + letti, static_cast<std::size_t>(voglio),
+                        static_cast<off_t>(offset + letti));
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (k == 0) break;
+    letti += k;
+  }
+  bytes.resize(static_cast<std::size_t>(letti));
+  return bytes;
+}
+
+}  // namespace
+
+void Bridge::archiveInfo(const Argomenti&, Rispondi& r) {
+  r(Risposta::diOggetto({{"dir", cartellaArchivio()}}));
+}
+
+void Bridge::archiveFinish(const Argomenti& a, Rispondi& r) {
+  auto nodo = parts.extract(a.testo(0));
+  if (nodo.empty()) return r(Risposta::conErrore("missing"));
+  PendingSave save = std::move(nodo.mapped());
+  fs::path cartella = archiveDir();
+  if (auto err = creaCartella(cartella)) return r(Risposta::conErrore(*err));
+  fs::path dest = uniqueURL(cartella, save.name);
+  if (auto err = scriviAtomico(dest, save.data.bytes())) return r(Risposta::conErrore(*err));
+  std::string nome = dest.filename().string();
+  r(Risposta::diTesto(nfc(nome).value_or(nome)));
+}
+
+void Bridge::archiveList(const Argomenti&, Rispondi& r) {
+  std::vector<Risposta::Elemento> voci;
+  fs::path cartella = archiveDir();
+  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(cartella.c_str()), ::closedir);
+  if (d) {
+    while (dirent* e = ::readdir(d.get())) {
+      std::string_view nome = e->d_name;
+      if (nome.empty() || nome[0] == '.') continue;
+      struct stat st;
+      if (::fstatat(::dirfd(d.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (!S_ISREG(st.st_mode)) continue;
+      // A name that is not UTF-8 cannot reach the page, nor come back from it.
+      auto composto = nfc(nome);
+      if (!composto) continue;
+      voci.push_back({{"name", std::move(*composto)},
+                      {"size", static_cast<std::int64_t>(st.st_size)},
+                      {"mtime", secondi(st.st_mtim)}});
+    }
+  }
+  r(Risposta::diLista(std::move(voci)));
+}
+
+void Bridge::archiveRead(const Argomenti& a, Rispondi& r) {
+  auto file = archiveItem(a.testo(0));
+  if (!file) return r(Risposta::vuota());
+  int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return r(Risposta::vuota());
+  std::int64_t offset = std::max<std::int64_t>(a.intero(1), 0);
+  std::int64_t lunghezza = std::max<std::int64_t>(a.intero(2), 0);
+  auto bytes = leggiIntervallo(fd, offset, lunghezza);
+  int e = errno;
+  ::close(fd);
+  if (!bytes) return r(Risposta::conErrore(std::strerror(e)));
+  r(Risposta::diTesto(base64Encode(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size())));
+}
+
+void Bridge::archiveDelete(const Argomenti& a, Rispondi& r) {
+  auto file = archiveItem(a.testo(0));
+  if (!file) return r(Risposta::conErrore("missing"));
+  // Only the user's own archive goes to the trash; a test or override folder
+  // is emptied for good.
+  bool predefinita = !envHas("QUIBRA_ARCHIVE_DIR") && !selftestHome();
+  if (predefinita) {
+    if (auto err = desktop_.trash(*file)) return r(Risposta::conErrore(*err));
+  } else if (::unlink(file->c_str()) != 0) {
+    return r(Risposta::conErrore(std::strerror(errno)));
+  }
+  r(Risposta::vero());
+}
+
+void Bridge::archiveReveal(const Argomenti&, Rispondi& r) {
+  fs::path cartella = archiveDir();
+  creaCartella(cartella);
+  if (auto uri = uriDaPercorso(cartella)) desktop_.openURI(*uri);
+  r(Risposta::vero());
+}
+
+}  // namespace quibra

@@ -1,0 +1,58 @@
+#include "bridge/bridge.h"
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+
+namespace quibra {
+
+const std::unordered_map<std::string_view, Bridge::Comando>& Bridge::tabella() {
+  static const std::unordered_map<std::string_view, Comando> t = {
+      {"save_begin", &Bridge::saveBegin},
+      {"archive_begin", &Bridge::saveBegin},
+      {"save_chunk", &Bridge::saveChunk},
+      {"save_finish", &Bridge::saveFinish},
+      {"archive_info", &Bridge::archiveInfo},
+      {"archive_finish", &Bridge::archiveFinish},
+      {"archive_list", &Bridge::archiveList},
+      {"archive_read", &Bridge::archiveRead},
+      {"archive_delete", &Bridge::archiveDelete},
+      {"archive_reveal", &Bridge::archiveReveal},
+      {"prefs_load", &Bridge::prefsLoad},
+      {"prefs_save", &Bridge::prefsSave},
+      {"prefs_merge", &Bridge::prefsMerge},
+      {"open_url", &Bridge::openUrl},
+      {"selftest_done", &Bridge::selftestDone},
+      {"selftest_log", &Bridge::selftestLog},
+      {"selftest_snapshot", &Bridge::selftestSnapshot},
+      {"selftest_input", &Bridge::selftestInput},
+  };
+  return t;
+}
+
+void Bridge::ricevi(const Messaggio& body, Rispondi reply) {
+  // Whatever a command or a desktop callback does, the page's promise is
+  // settled once: later calls are dropped.
+  auto fatto = std::make_shared<bool>(false);
+  Rispondi una = [fatto, reply = std::move(reply)](Risposta r) {
+    if (*fatto) return;
+    *fatto = true;
+    reply(std::move(r));
+  };
+
+  auto corpo = leggiCorpo(body);
+  if (!corpo) return una(Risposta::conErrore("bad message"));
+  auto it = tabella().find(corpo->name);
+  if (it == tabella().end()) return una(Risposta::conErrore("unknown"));
+  try {
+    (this->*(it->second))(corpo->args, una);
+  } catch (const std::bad_alloc&) {
+    una(Risposta::conErrore(std::strerror(ENOMEM)));
+  } catch (const std::exception& e) {
+    una(Risposta::conErrore(e.what()));
+  }
+}
+
+}  // namespace quibra

@@ -1,0 +1,68 @@
+#pragma once
+// The bridge: every message from the page's window.pywebview.api lands in
+// ricevi(), which runs the named command and answers exactly once.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "bridge/desktop.h"
+#include "bridge/documento.h"
+#include "bridge/messaggio.h"
+#include "bridge/risposta.h"
+
+namespace quibra {
+
+class Bridge {
+ public:
+  using Rispondi = std::function<void(Risposta)>;
+
+  explicit Bridge(Desktop& desktop) : desktop_(desktop) {}
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+  // Runs the command the body names. `reply` is called exactly once: before
+  // this returns, or later from a desktop callback (save panel, snapshot,
+  // input). Failures never escape; they become the reply.
+  void ricevi(const Messaggio& body, Rispondi reply);
+
+  // Saves still pending (begun and not yet finished).
+  std::size_t salvataggiInCorso() const { return parts.size(); }
+
+ private:
+  struct PendingSave {
+    std::string name;  // already through safeName
+    Documento data;
+  };
+
+  using Comando = void (Bridge::*)(const Argomenti&, Rispondi&);
+  static const std::unordered_map<std::string_view, Comando>& tabella();
+
+  // Chunked save.
+  void saveBegin(const Argomenti& a, Rispondi& r);
+  void saveChunk(const Argomenti& a, Rispondi& r);
+  void saveFinish(const Argomenti& a, Rispondi& r);
+  // Archive.
+  void archiveInfo(const Argomenti& a, Rispondi& r);
+  void archiveFinish(const Argomenti& a, Rispondi& r);
+  void archiveList(const Argomenti& a, Rispondi& r);
+  void archiveRead(const Argomenti& a, Rispondi& r);
+  void archiveDelete(const Argomenti& a, Rispondi& r);
+  void archiveReveal(const Argomenti& a, Rispondi& r);
+  // Preferences.
+  void prefsLoad(const Argomenti& a, Rispondi& r);
+  void prefsSave(const Argomenti& a, Rispondi& r);
+  void prefsMerge(const Argomenti& a, Rispondi& r);
+  // External links.
+  void openUrl(const Argomenti& a, Rispondi& r);
+  // Self-test.
+  void selftestDone(const Argomenti& a, Rispondi& r);
+  void selftestLog(const Argomenti& a, Rispondi& r);
+  void selftestSnapshot(const Argomenti& a, Rispondi& r);
+  void selftestInput(const Argomenti& a, Rispondi& r);
+
+  Desktop& desktop_;
+  std::unordered_map<std::string, PendingSave> parts;
+};
+
+}  // namespace quibra
