@@ -1,0 +1,213 @@
+#include "bridge/archivio.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "comune.h"
+
+namespace quibra::test {
+namespace {
+
+using Tipo = Risposta::Tipo;
+
+class ArchivioTest : public BridgeTest {
+ protected:
+  void SetUp() override {
+    BridgeTest::SetUp();
+    arch = dir / "arch";
+    env["QUIBRA_ARCHIVE_DIR"] = arch.string();
+  }
+  Risposta archivia(const std::string& nome, const std::string& dati) {
+    std::string id = invia(bridge, msg("archive_begin", {nome})).testo();
+    invia(bridge, msg("save_chunk", {id, b64(dati)}));
+    return invia(bridge, msg("archive_finish", {id}));
+  }
+  Risposta leggiArchivio(Valore::Lista args) { return invia(bridge, msg("archive_read", std::move(args))); }
+  std::vector<std::string> nomiElencati() {
+    Risposta r = invia(bridge, msg("archive_list"));
+    EXPECT_EQ(r.tipo(), Tipo::Lista);
+    std::vector<std::string> v;
+    for (const auto& e : r.lista()) v.push_back(std::get<std::string>(e.at(0).second));
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+  fs::path arch;
+};
+
+TEST_F(ArchivioTest, InfoAndListOnAFreshInstallCreateNothing) {
+  EXPECT_EQ(invia(bridge, msg("archive_info")), Risposta::diOggetto({{"dir", arch.string()}}));
+  env["QUIBRA_ARCHIVE_DIR"] = arch.string() + "/";  // a folder given with its slash is shown without it
+  EXPECT_EQ(invia(bridge, msg("archive_info")), Risposta::diOggetto({{"dir", arch.string()}}));
+  EXPECT_EQ(invia(bridge, msg("archive_list")), Risposta::diLista({}));
+  EXPECT_FALSE(fs::exists(arch));
+}
+
+TEST_F(ArchivioTest, FinishStoresUnderUniqueNamesAndRepliesWithThem) {
+  EXPECT_EQ(archivia("report.pdf", "uno"), Risposta::diTesto("report.pdf"));
+  EXPECT_EQ(archivia("report.pdf", "due"), Risposta::diTesto("report (2).pdf"));
+  EXPECT_EQ(archivia("e\xCC\x81t\xC3\xA9.pdf", "tre"), Risposta::diTesto("\xC3\xA9t\xC3\xA9.pdf"));  // NFC
+  EXPECT_EQ(leggi(arch / "report (2).pdf"), "due");
+  EXPECT_TRUE(fs::exists(arch / "e\xCC\x81t\xC3\xA9.pdf"));  // stored as given
+  EXPECT_EQ(invia(bridge, msg("archive_finish", {"NOT-PENDING"})), Risposta::conErrore("missing"));
+}
+
+TEST_F(ArchivioTest, FinishIntoAFolderThatCannotBeCreated) {
+  scrivi(dir / "blocco", "");
+  env["QUIBRA_ARCHIVE_DIR"] = (dir / "blocco" / "arch").string();
+  Risposta r = archivia("x.pdf", "x");
+  EXPECT_EQ(r.tipo(), Tipo::Errore);
+  EXPECT_EQ(bridge.salvataggiInCorso(), 0u);
+}
+
+TEST_F(ArchivioTest, ListSkipsHiddenEntriesFoldersAndLinks) {
+  fs::create_directories(arch / "sub");
+  scrivi(arch / "a.pdf", "12345");
+  scrivi(arch / ".nascosto", "x");
+  scrivi(arch / "sub" / "dentro.pdf", "x");
+  fs::create_symlink(arch / "a.pdf", arch / "link.pdf");
+  scrivi(arch / std::string("bad\xFF.pdf"), "x");  // not UTF-8: the page could never name it back
+  Risposta r = invia(bridge, msg("archive_list"));
+  ASSERT_EQ(r.tipo(), Tipo::Lista);
+  ASSERT_EQ(r.lista().size(), 1u);
+  const auto& e = r.lista()[0];
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[0], (std::pair<std::string, Risposta::Campo>{"name", std::string("a.pdf")}));
+  EXPECT_EQ(e[1], (std::pair<std::string, Risposta::Campo>{"size", std::int64_t{5}}));
+  EXPECT_EQ(e[2].first, "mtime");
+}
+
+TEST_F(ArchivioTest, ListKeepsFractionsOfSecondsAndComposesNames) {
+  fs::create_directories(arch);
+  fs::path f = arch / "e\xCC\x81.pdf";
+  scrivi(f, "x");
+  timespec t[2] = {{1700000000, 250000000}, {1700000000, 250000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), t, 0), 0);
+  Risposta r = invia(bridge, msg("archive_list"));
+  ASSERT_EQ(r.lista().size(), 1u);
+  EXPECT_EQ(std::get<std::string>(r.lista()[0][0].second), "\xC3\xA9.pdf");
+  EXPECT_DOUBLE_EQ(std::get<double>(r.lista()[0][2].second), 1700000000.25);
+  // The composed name the page sees reads and deletes the decomposed file.
+  EXPECT_EQ(leggiArchivio({"\xC3\xA9.pdf", 0, 10}), Risposta::diTesto(b64("x")));
+  EXPECT_EQ(invia(bridge, msg("archive_delete", {"\xC3\xA9.pdf"})), Risposta::vero());
+  EXPECT_FALSE(fs::exists(f));
+}
+
+TEST_F(ArchivioTest, ArchiveItemRefusals) {
+  for (const std::string& n : std::vector<std::string>{"", ".", "..", ".hidden", "x/.hidden", "x/..", "/",
+                                                       "a/..", std::string("a\0b", 3)})
+    EXPECT_FALSE(archiveItem(n)) << n;
+  EXPECT_EQ(archiveItem("report.pdf"), arch / "report.pdf");
+  EXPECT_EQ(archiveItem("../report.pdf"), arch / "report.pdf");
+  EXPECT_EQ(archiveItem("x/y/report.pdf"), arch / "report.pdf");
+  EXPECT_EQ(archiveItem("/etc/passwd"), arch / "passwd");
+  EXPECT_EQ(archiveItem("report.pdf/"), arch / "report.pdf");
+}
+
+TEST_F(ArchivioTest, ReadRanges) {
+  fs::create_directories(arch);
+  scrivi(arch / "r.pdf", "0123456789");
+  struct Caso {
+    Valore::Lista args;
+    std::optional<std::string> atteso;  // nullopt: the empty reply
+  };
+  const double enorme = 1e300;
+  const Caso casi[] = {
+      {{"r.pdf", 8, 100}, "89"},
+      {{"r.pdf", 20, 5}, ""},
+      {{"r.pdf", 10, 5}, ""},
+      {{"r.pdf", -5, 3}, "012"},
+      {{"r.pdf", 3, 0}, ""},
+      {{"r.pdf", 3}, ""},
+      {{"r.pdf", 3, -4}, ""},
+      {{"r.pdf", 0, enorme}, "0123456789"},
+      {{"r.pdf", enorme, enorme}, ""},
+      {{"../r.pdf", 0, 2}, "01"},
+      {{"x/y/r.pdf", 0, 2}, "01"},
+      {{"", 0, 2}, std::nullopt},
+      {{".", 0, 2}, std::nullopt},
+      {{"..", 0, 2}, std::nullopt},
+      {{".r.pdf", 0, 2}, std::nullopt},
+      {{"missing.pdf", 0, 2}, std::nullopt},
+  };
+  scrivi(arch / ".r.pdf", "secret");
+  for (const auto& c : casi) {
+    Risposta r = leggiArchivio(c.args);
+    if (c.atteso)
+      EXPECT_EQ(r, Risposta::diTesto(b64(*c.atteso))) << c.args[0].testo();
+    else
+      EXPECT_EQ(r, Risposta::vuota()) << c.args[0].testo();
+  }
+}
+
+TEST_F(ArchivioTest, ReadOfAFolderIsTheSystemError) {
+  fs::create_directories(arch / "sub");
+  EXPECT_EQ(leggiArchivio({"sub", 0, 4}), Risposta::conErrore("Is a directory"));
+}
+
+TEST_F(ArchivioTest, DeleteInAnOverrideFolderIsForGood) {
+  fs::create_directories(arch);
+  scrivi(arch / "a.pdf", "x");
+  scrivi(arch / ".h", "x");
+  EXPECT_EQ(invia(bridge, msg("archive_delete", {"a.pdf"})), Risposta::vero());
+  EXPECT_FALSE(fs::exists(arch / "a.pdf"));
+  EXPECT_TRUE(desk.cestinati.empty());
+  EXPECT_EQ(invia(bridge, msg("archive_delete", {".h"})), Risposta::conErrore("missing"));
+  EXPECT_EQ(invia(bridge, msg("archive_delete", {""})), Risposta::conErrore("missing"));
+  EXPECT_EQ(invia(bridge, msg("archive_delete", {"a.pdf"})),
+            Risposta::conErrore("No such file or directory"));
+  EXPECT_TRUE(fs::exists(arch / ".h"));
+}
+
+TEST_F(ArchivioTest, DeleteInASelfTestRunIsForGood) {
+  env.clear();
+  env["QUIBRA_SELFTEST"] = (dir / "result.json").string();
+  fs::path a = dir / "dati-prova" / "archivio";
+  fs::create_directories(a);
+  scrivi(a / "a.pdf", "x");
+  EXPECT_EQ(invia(bridge, msg("archive_delete", {"a.pdf"})), Risposta::vero());
+  EXPECT_FALSE(fs::exists(a / "a.pdf"));
+  EXPECT_TRUE(desk.cestinati.empty());
+}
+
+TEST_F(ArchivioTest, DeleteInTheUsersArchiveGoesToTheTrash) {
+  env.clear();
+  fs::path a = archivioPredefinito();
+  fs::create_directories(a);
+  scrivi(a / "a.pdf", "keep me");
+  EXPECT_EQ(invia(bridge, msg("archive_delete", {"a.pdf"})), Risposta::vero());
+  ASSERT_EQ(desk.cestinati, std::vector<fs::path>{a / "a.pdf"});
+  EXPECT_FALSE(fs::exists(a / "a.pdf"));
+  fs::path cestino = fs::path(::getenv("XDG_DATA_HOME")) / "Trash" / "files";
+  EXPECT_EQ(leggi(cestino / "a.pdf"), "keep me");
+  // A missing file: the trash's own error text.
+  Risposta r = invia(bridge, msg("archive_delete", {"gone.pdf"}));
+  EXPECT_EQ(r.tipo(), Tipo::Errore);
+  EXPECT_NE(r.testo(), "missing");
+}
+
+TEST_F(ArchivioTest, RevealCreatesTheFolderAndOpensIt) {
+  EXPECT_EQ(invia(bridge, msg("archive_reveal")), Risposta::vero());
+  EXPECT_TRUE(fs::is_directory(arch));
+  EXPECT_EQ(desk.aperti, std::vector<std::string>{"file://" + arch.string() + "/"});
+  // A folder that cannot be created: still true.
+  scrivi(dir / "blocco", "");
+  env["QUIBRA_ARCHIVE_DIR"] = (dir / "blocco" / "arch").string();
+  EXPECT_EQ(invia(bridge, msg("archive_reveal")), Risposta::vero());
+}
+
+TEST_F(ArchivioTest, RoundTripThroughTheArchive) {
+  std::string dati;
+  for (int i = 0; i < 100000; ++i) dati.push_back(static_cast<char>(i * 7));
+  ASSERT_EQ(archivia("doc.pdf", dati), Risposta::diTesto("doc.pdf"));
+  std::string letto;
+  for (std::int64_t off = 0; off < static_cast<std::int64_t>(dati.size()); off += 30000) {
+    Risposta r = leggiArchivio({"doc.pdf", off, 30000});
+    ASSERT_EQ(r.tipo(), Tipo::Testo);
+    letto += r.testo();
+  }
+  // Slices of a multiple of 3 bytes concatenate into the whole Base64 text.
+  EXPECT_EQ(letto, b64(dati));
+}
+
+}  // namespace
+}  // namespace quibra::test

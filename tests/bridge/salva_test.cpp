@@ -1,0 +1,185 @@
+#include "comune.h"
+
+namespace quibra::test {
+namespace {
+
+using Tipo = Risposta::Tipo;
+
+class SalvaTest : public BridgeTest {
+ protected:
+  std::string inizia(const std::string& nome, const char* comando = "save_begin") {
+    Risposta r = invia(bridge, msg(comando, {nome}));
+    EXPECT_EQ(r.tipo(), Tipo::Testo);
+    return r.testo();
+  }
+  Risposta pezzo(const std::string& id, const std::string& testo) {
+    return invia(bridge, msg("save_chunk", {id, testo}));
+  }
+  // Finishes through the panel, which answers with `scelto`.
+  Risposta finisci(const std::string& id, std::optional<fs::path> scelto) {
+    desk.rispostaPannello = scelto;
+    return invia(bridge, msg("save_finish", {id}));
+  }
+};
+
+// Canonical upper-case version-4 UUID text.
+bool formaUuid(const std::string& s) {
+  if (s.size() != 36) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    bool trattino = i == 8 || i == 13 || i == 18 || i == 23;
+    if (trattino != (s[i] == '-')) return false;
+    if (!trattino && !std::isdigit(static_cast<unsigned char>(s[i])) && (s[i] < 'A' || s[i] > 'F')) return false;
+  }
+  return s[14] == '4' && std::string("89AB").find(s[19]) != std::string::npos;
+}
+
+TEST_F(SalvaTest, IdentifiersAreFreshUpperCaseUuids) {
+  std::string a = inizia("a.pdf"), b = inizia("a.pdf", "archive_begin");
+  EXPECT_TRUE(formaUuid(a)) << a;
+  EXPECT_TRUE(formaUuid(b)) << b;
+  EXPECT_NE(a, b);
+  EXPECT_EQ(bridge.salvataggiInCorso(), 2u);
+}
+
+TEST_F(SalvaTest, ChunksAreStrictAndABadOneLeavesTheSaveUsable) {
+  std::string id = inizia("report.pdf");
+  EXPECT_EQ(pezzo(id, b64("Hello, ")), Risposta::vero());
+  for (const char* cattivo : {"SGVs bG8=", "SGVsbG8!", "SGVsbG8=\n", "SGVsbG8", "SGV=sbG8"})
+    EXPECT_EQ(pezzo(id, cattivo), Risposta::conErrore("chunk")) << cattivo;
+  std::string lower = id;
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(pezzo(lower, b64("x")), Risposta::conErrore("chunk"));
+  EXPECT_EQ(pezzo("", b64("x")), Risposta::conErrore("chunk"));
+  EXPECT_EQ(pezzo(id, ""), Risposta::vero());  // empty chunk appends nothing
+  EXPECT_EQ(pezzo(id, b64("world")), Risposta::vero());
+  Risposta r = finisci(id, dir / "out.pdf");
+  EXPECT_EQ(r, Risposta::diTesto((dir / "out.pdf").string()));
+  EXPECT_EQ(leggi(dir / "out.pdf"), "Hello, world");
+}
+
+TEST_F(SalvaTest, LargeChunksAssembleInOrder) {
+  std::string id = inizia("big.bin");
+  std::string atteso;
+  for (int i = 0; i < 5; ++i) {
+    std::string parte(300000 + i, static_cast<char>('a' + i));
+    atteso += parte;
+    ASSERT_EQ(pezzo(id, b64(parte)), Risposta::vero());
+  }
+  finisci(id, dir / "big.bin");
+  EXPECT_EQ(leggi(dir / "big.bin"), atteso);
+}
+
+TEST_F(SalvaTest, FinishingTwiceAndCancelling) {
+  std::string id = inizia("a.pdf");
+  EXPECT_EQ(finisci(id, dir / "a.pdf").tipo(), Tipo::Testo);
+  EXPECT_EQ(finisci(id, dir / "b.pdf"), Risposta::conErrore("missing"));
+  EXPECT_EQ(invia(bridge, msg("archive_finish", {id})), Risposta::conErrore("missing"));
+
+  // Cancel: the empty reply, nothing written, and the save cannot be retried.
+  std::string c = inizia("c.pdf");
+  pezzo(c, b64("data"));
+  EXPECT_EQ(finisci(c, std::nullopt), Risposta::vuota());
+  EXPECT_EQ(fileIn(dir), std::vector<std::string>{"a.pdf"});
+  EXPECT_EQ(finisci(c, dir / "c.pdf"), Risposta::conErrore("missing"));
+  EXPECT_EQ(bridge.salvataggiInCorso(), 0u);
+}
+
+TEST_F(SalvaTest, NoChunkWritesAnEmptyFile) {
+  std::string id = inizia("vuoto.pdf");
+  EXPECT_EQ(finisci(id, dir / "vuoto.pdf").tipo(), Tipo::Testo);
+  EXPECT_TRUE(fs::exists(dir / "vuoto.pdf"));
+  EXPECT_EQ(fs::file_size(dir / "vuoto.pdf"), 0u);
+}
+
+TEST_F(SalvaTest, PanelIsOfferedTheSafeNameDownloadsAndType) {
+  desk.rispostaPannello.reset();
+  inviaAsync(bridge, msg("save_finish", {inizia("a/b:c?.pdf")}));
+  inviaAsync(bridge, msg("save_finish", {inizia("notes")}));
+  inviaAsync(bridge, msg("save_finish", {inizia("strano.zzz9")}));
+  ASSERT_EQ(desk.pannelli.size(), 3u);
+  fs::path download = fs::path(::getenv("HOME")) / "Scaricati";
+  EXPECT_EQ(desk.pannelli[0].nome, "a_b_c_.pdf");
+  EXPECT_EQ(desk.pannelli[0].cartella, download);
+  EXPECT_EQ(desk.pannelli[0].tipo, "application/pdf");
+  EXPECT_EQ(desk.pannelli[1].nome, "notes");
+  EXPECT_EQ(desk.pannelli[1].tipo, std::nullopt);  // no extension, no filter
+  EXPECT_EQ(desk.pannelli[2].tipo, std::nullopt);  // only generic data is known
+}
+
+TEST_F(SalvaTest, ExtensionRulesForTheChosenName) {
+  scrivi(dir / "taken.pdf", "old");
+  struct Caso {
+    const char* proposto;
+    const char* digitato;
+    const char* scritto;
+  };
+  const Caso casi[] = {
+      {"report.pdf", "out", "out.pdf"},
+      {"report.pdf", "taken", "taken (2).pdf"},  // never replaces a file the panel did not ask about
+      {"report.pdf", "taken.pdf", "taken.pdf"},  // the panel asked about this one
+      {"report.pdf", "UP.PDF", "UP.PDF"},
+      {"report.pdf", "out.txt", "out.txt.pdf"},
+      {"notes", "mine", "mine"},
+      {"notes", "mine.txt", "mine.txt"},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.digitato);
+    std::string id = inizia(c.proposto);
+    pezzo(id, b64("new"));
+    EXPECT_EQ(finisci(id, dir / c.digitato), Risposta::diTesto((dir / c.scritto).string()));
+    EXPECT_EQ(leggi(dir / c.scritto), "new");
+  }
+}
+
+TEST_F(SalvaTest, PanelAnsweredLaterRepliesOnceAndOtherCommandsGoOn) {
+  std::string id = inizia("doc.pdf");
+  pezzo(id, b64("uno"));
+  auto attesa = inviaAsync(bridge, msg("save_finish", {id}));
+  ASSERT_EQ(desk.pannelli.size(), 1u);
+  EXPECT_TRUE(attesa->empty());
+  // While the sheet is open the page keeps working, and the save is already out of the store.
+  std::string altro = inizia("altro.pdf");
+  EXPECT_EQ(pezzo(altro, b64("due")), Risposta::vero());
+  EXPECT_EQ(pezzo(id, b64("x")), Risposta::conErrore("chunk"));
+  desk.pannelli[0].scelta(dir / "doc.pdf");
+  ASSERT_EQ(attesa->size(), 1u);
+  EXPECT_EQ(attesa->front(), Risposta::diTesto((dir / "doc.pdf").string()));
+  EXPECT_EQ(leggi(dir / "doc.pdf"), "uno");
+  desk.pannelli[0].scelta(dir / "again.pdf");  // a second answer is dropped
+  EXPECT_EQ(attesa->size(), 1u);
+}
+
+TEST_F(SalvaTest, WriteFailureRepliesWithTheSystemText) {
+  std::string id = inizia("doc.pdf");
+  Risposta r = finisci(id, dir / "nope" / "doc.pdf");
+  EXPECT_EQ(r, Risposta::conErrore("No such file or directory"));
+  EXPECT_EQ(bridge.salvataggiInCorso(), 0u);
+}
+
+TEST_F(SalvaTest, SelfTestModeWritesIntoSalvatiWithoutAPanel) {
+  env["QUIBRA_SELFTEST"] = (dir / "run" / "result.json").string();
+  fs::path salvati = dir / "run" / "dati-prova" / "salvati";
+  for (const char* contenuto : {"primo", "secondo"}) {
+    std::string id = inizia("report.pdf", "archive_begin");
+    pezzo(id, b64(contenuto));
+    desk.rispostaPannello.reset();
+    Risposta r = invia(bridge, msg("save_finish", {id}));
+    EXPECT_EQ(r.tipo(), Tipo::Testo);
+  }
+  EXPECT_TRUE(desk.pannelli.empty());
+  EXPECT_EQ(leggi(salvati / "report.pdf"), "primo");
+  EXPECT_EQ(leggi(salvati / "report (2).pdf"), "secondo");
+}
+
+TEST_F(SalvaTest, SelfTestFolderThatCannotBeCreated) {
+  scrivi(dir / "file", "");
+  env["QUIBRA_SELFTEST"] = (dir / "file" / "result.json").string();
+  std::string id = inizia("x.pdf");
+  Risposta r = invia(bridge, msg("save_finish", {id}));
+  EXPECT_EQ(r.tipo(), Tipo::Errore);
+  EXPECT_NE(r.testo(), "missing");
+  EXPECT_EQ(bridge.salvataggiInCorso(), 0u);
+}
+
+}  // namespace
+}  // namespace quibra::test

@@ -1,0 +1,192 @@
+#include "bridge/copione_input.h"
+#include "comune.h"
+
+namespace quibra::test {
+namespace {
+
+using Tipo = Risposta::Tipo;
+using T = InputEvent::Type;
+
+class SelftestTest : public BridgeTest {
+ protected:
+  void attiva() {
+    risultato = dir / "run" / "out.json";
+    fs::create_directories(risultato.parent_path());
+    env["QUIBRA_SELFTEST"] = risultato.string();
+  }
+  fs::path risultato;
+};
+
+TEST_F(SelftestTest, LogAppendsLinesAndCreatesTheFile) {
+  EXPECT_EQ(invia(bridge, msg("selftest_log", {"fuori"})), Risposta::vero());
+  attiva();
+  EXPECT_EQ(invia(bridge, msg("selftest_log", {"a"})), Risposta::vero());
+  EXPECT_EQ(invia(bridge, msg("selftest_log", {"b"})), Risposta::vero());
+  EXPECT_EQ(invia(bridge, msg("selftest_log")), Risposta::vero());
+  EXPECT_EQ(leggi(risultato.string() + ".log"), "a\nb\n\n");
+  EXPECT_EQ(fileIn(dir / "run"), std::vector<std::string>{"out.json.log"});
+  // An unwritable log still replies true.
+  env["QUIBRA_SELFTEST"] = (dir / "no" / "out.json").string();
+  EXPECT_EQ(invia(bridge, msg("selftest_log", {"x"})), Risposta::vero());
+}
+
+TEST_F(SelftestTest, LogKeepsWhatWasThere) {
+  attiva();
+  scrivi(risultato.string() + ".log", "prima\n");
+  invia(bridge, msg("selftest_log", {"dopo"}));
+  EXPECT_EQ(leggi(risultato.string() + ".log"), "prima\ndopo\n");
+}
+
+TEST_F(SelftestTest, DoneWritesTheResultRepliesThenQuits) {
+  EXPECT_EQ(invia(bridge, msg("selftest_done", {"{}"})), Risposta::vero());
+  EXPECT_TRUE(desk.dopo.empty());
+  attiva();
+  scrivi(risultato, "old result that is longer");
+  EXPECT_EQ(invia(bridge, msg("selftest_done", {"{\"ok\":true}"})), Risposta::vero());
+  EXPECT_EQ(leggi(risultato), "{\"ok\":true}");
+  EXPECT_EQ(desk.uscite, 0);  // the quit is a later task: the reply went first
+  desk.eseguiDopo();
+  EXPECT_EQ(desk.uscite, 1);
+  // A result that cannot be written still replies true and quits.
+  env["QUIBRA_SELFTEST"] = (dir / "no" / "out.json").string();
+  EXPECT_EQ(invia(bridge, msg("selftest_done", {"x"})), Risposta::vero());
+  desk.eseguiDopo();
+  EXPECT_EQ(desk.uscite, 2);
+}
+
+TEST_F(SelftestTest, SnapshotPreconditions) {
+  EXPECT_EQ(invia(bridge, msg("selftest_snapshot", {"x"})), Risposta::conErrore("no"));
+  attiva();
+  desk.web = false;
+  EXPECT_EQ(invia(bridge, msg("selftest_snapshot", {"x"})), Risposta::conErrore("no"));
+  EXPECT_TRUE(desk.istantanee.empty());
+}
+
+TEST_F(SelftestTest, SnapshotWritesThePngBesideTheResult) {
+  attiva();
+  auto a = inviaAsync(bridge, msg("selftest_snapshot", {"step/1"}));
+  auto b = inviaAsync(bridge, msg("selftest_snapshot"));
+  auto c = inviaAsync(bridge, msg("selftest_snapshot", {"errore"}));
+  auto d = inviaAsync(bridge, msg("selftest_snapshot", {"niente"}));
+  ASSERT_EQ(desk.istantanee.size(), 4u);
+  EXPECT_TRUE(a->empty());  // the reply comes from the completion
+  Desktop::Bytes png{0x89, 'P', 'N', 'G', 0, 1};
+  desk.istantanee[0](png, std::nullopt);
+  desk.istantanee[1](png, std::nullopt);
+  desk.istantanee[2](std::nullopt, "There was an error creating the snapshot");
+  desk.istantanee[3](std::nullopt, std::nullopt);
+  EXPECT_EQ(*a, std::vector{Risposta::diTesto((dir / "run" / "step_1.png").string())});
+  EXPECT_EQ(*b, std::vector{Risposta::diTesto((dir / "run" / ".png").string())});
+  EXPECT_EQ(*c, std::vector{Risposta::conErrore("There was an error creating the snapshot")});
+  EXPECT_EQ(*d, std::vector{Risposta::conErrore("snapshot")});
+  EXPECT_EQ(leggi(dir / "run" / "step_1.png"), std::string("\x89PNG\0\x01", 6));
+}
+
+TEST_F(SelftestTest, SnapshotWriteErrorIsTheSystemText) {
+  env["QUIBRA_SELFTEST"] = (dir / "no" / "out.json").string();
+  auto r = inviaAsync(bridge, msg("selftest_snapshot", {"x"}));
+  desk.istantanee.at(0)(Desktop::Bytes{1}, std::nullopt);
+  EXPECT_EQ(*r, std::vector{Risposta::conErrore("No such file or directory")});
+}
+
+TEST_F(SelftestTest, InputPreconditions) {
+  EXPECT_EQ(invia(bridge, msg("selftest_input", {"[]"})), Risposta::conErrore("no"));
+  attiva();
+  for (const char* cattivo : {"", "x", "{}", "[1]", "[{\"t\":\"click\"},2]", "[[]]", "\"[]\""})
+    EXPECT_EQ(invia(bridge, msg("selftest_input", {cattivo})), Risposta::conErrore("no")) << cattivo;
+  desk.finestra = false;
+  EXPECT_EQ(invia(bridge, msg("selftest_input", {"[]"})), Risposta::conErrore("no"));
+  desk.finestra = true;
+  desk.web = false;
+  EXPECT_EQ(invia(bridge, msg("selftest_input", {"[]"})), Risposta::conErrore("no"));
+  EXPECT_TRUE(desk.input.empty());
+}
+
+TEST_F(SelftestTest, InputRepliesAfterThePlayerIsDone) {
+  attiva();
+  auto r = inviaAsync(bridge, msg("selftest_input", {R"([{"t":"click","x":10,"y":20}])"}));
+  ASSERT_EQ(desk.input.size(), 1u);
+  EXPECT_EQ(desk.input[0].size(), 2u);
+  EXPECT_TRUE(r->empty());
+  desk.inputFatto[0]();
+  EXPECT_EQ(*r, std::vector{Risposta::vero()});
+  auto vuoto = inviaAsync(bridge, msg("selftest_input", {"[]"}));
+  EXPECT_TRUE(desk.input.at(1).empty());
+  desk.inputFatto[1]();
+  EXPECT_EQ(*vuoto, std::vector{Risposta::vero()});
+}
+
+InputEvent mouse(T t, double x, double y) { return InputEvent{t, x, y, 0, "", false}; }
+InputEvent tasto(T t, std::uint16_t code, std::string chars, bool cmd = false) {
+  return InputEvent{t, 0, 0, code, std::move(chars), cmd};
+}
+
+TEST(CopioneInput, EventsPerStep) {
+  auto ev = eventiDaCopione(R"([
+    {"t":"click","x":10,"y":20},
+    {"t":"drag","x0":0,"y0":0,"x1":80,"y1":40},
+    {"t":"scroll","x":1},
+    {"x":1},
+    {"t":"key","code":8,"chars":"c","cmd":true},
+    {"t":"key","code":36.9,"chars":"\r","cmd":1},
+    {"t":"text","s":"e\u03011"}
+  ])");
+  ASSERT_TRUE(ev);
+  std::vector<InputEvent> atteso = {mouse(T::MouseDown, 10, 20), mouse(T::MouseUp, 10, 20),
+                                    mouse(T::MouseDown, 0, 0)};
+  for (int k = 1; k <= 8; ++k) atteso.push_back(mouse(T::MouseDrag, 10 * k, 5 * k));
+  atteso.push_back(mouse(T::MouseUp, 80, 40));
+  atteso.push_back(tasto(T::KeyDown, 8, "c", true));
+  atteso.push_back(tasto(T::KeyUp, 8, "c", true));
+  atteso.push_back(tasto(T::KeyDown, 36, "\r"));  // cmd counts only when it is true itself
+  atteso.push_back(tasto(T::KeyUp, 36, "\r"));
+  atteso.push_back(tasto(T::KeyDown, 0, "\xC3\xA9"));  // one composed character
+  atteso.push_back(tasto(T::KeyUp, 0, "\xC3\xA9"));
+  atteso.push_back(tasto(T::KeyDown, 0, "1"));
+  atteso.push_back(tasto(T::KeyUp, 0, "1"));
+  EXPECT_EQ(*ev, atteso);
+}
+
+TEST(CopioneInput, MemberTypes) {
+  auto ev = eventiDaCopione(R"([{"t":"click","x":true,"y":"5"},{"t":"key","code":false,"chars":5},
+                                {"t":"text","s":"\ud83d\udc4d\ud83c\udffd!"}])");
+  ASSERT_TRUE(ev);
+  ASSERT_EQ(ev->size(), 8u);
+  EXPECT_EQ((*ev)[0], mouse(T::MouseDown, 1, 0));
+  EXPECT_EQ((*ev)[2], tasto(T::KeyDown, 0, ""));
+  EXPECT_EQ((*ev)[4].chars, "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");  // thumbs up with its skin tone: one cluster
+  EXPECT_EQ((*ev)[6].chars, "!");
+}
+
+TEST(CopioneInput, KeyCodesOutsideTheFieldDropTheStep) {
+  struct Caso {
+    const char* code;
+    std::optional<std::uint16_t> atteso;
+  };
+  const Caso casi[] = {{"0", 0},
+                       {"65535", 65535},
+                       {"65535.9", 65535},
+                       {"-0.5", 0},
+                       {"53", 53},
+                       {"-1", std::nullopt},
+                       {"65536", std::nullopt},
+                       {"1e19", std::nullopt},
+                       {"-1e19", std::nullopt}};
+  for (const auto& c : casi) {
+    std::string s = std::string(R"([{"t":"key","code":)") + c.code + R"(,"chars":"a"},{"t":"click"}])";
+    auto ev = eventiDaCopione(s);
+    ASSERT_TRUE(ev) << c.code;
+    if (c.atteso) {
+      ASSERT_EQ(ev->size(), 4u) << c.code;
+      EXPECT_EQ((*ev)[0].keycode, *c.atteso) << c.code;
+    } else {
+      ASSERT_EQ(ev->size(), 2u) << c.code;  // the click still plays
+      EXPECT_EQ((*ev)[0].type, T::MouseDown);
+    }
+  }
+  // A number too large for a double is not JSON the parser accepts: the whole script is refused.
+  EXPECT_FALSE(eventiDaCopione(R"([{"t":"key","code":1e400}])"));
+}
+
+}  // namespace
+}  // namespace quibra::test
