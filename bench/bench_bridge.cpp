@@ -146,7 +146,7 @@ void BM_ArchiveRead256MB(benchmark::State& state) {
       benchmark::DoNotOptimize(r);
     }
   }
-  if (testo != base64EncodedSize(kDocumento)) state.SkipWithError("short read");
+  if (testo != kPezzi * base64EncodedSize(kPezzo)) state.SkipWithError("short read");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDocumento));
   state.counters["base64_out"] = benchmark::Counter(static_cast<double>(state.iterations() * testo),
                                                     benchmark::Counter::kIsRate, benchmark::Counter::kIs1024);

@@ -10,6 +10,7 @@ target_sources(quibra_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/archivio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/nomi_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/base64.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/documento.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unicode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/identificatore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sistema.cpp

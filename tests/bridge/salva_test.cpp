@@ -28,7 +28,8 @@ bool formaUuid(const std::string& s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     bool trattino = i == 8 || i == 13 || i == 18 || i == 23;
     if (trattino != (s[i] == '-')) return false;
-    if (!trattino && !std::isdigit(static_cast<unsigned char>(s[i])) && (s[i] < 'A' || s[i] > 'F')) return false;
+    if (!trattino && !std::isdigit(static_cast<unsigned char>(s[i])) && (s[i] < 'A' || s[i] > 'F'))
+      return false;
   }
   return s[14] == '4' && std::string("89AB").find(s[19]) != std::string::npos;
 }
@@ -61,7 +62,7 @@ TEST_F(SalvaTest, LargeChunksAssembleInOrder) {
   std::string id = inizia("big.bin");
   std::string atteso;
   for (int i = 0; i < 5; ++i) {
-    std::string parte(300000 + i, static_cast<char>('a' + i));
+    std::string parte(900000 + i, static_cast<char>('a' + i));  // grows past 2 MB
     atteso += parte;
     ASSERT_EQ(pezzo(id, b64(parte)), Risposta::vero());
   }
