@@ -1,0 +1,82 @@
+// The bundled workbench end to end: the two fixtures given on the command
+// line are merged, a page rotated and one deleted, the result saved and
+// archived, and the main screen captured in both themes. The runner checks
+// the files on disk.
+const api = window.pywebview.api;
+const errors = [];
+const check = (cond, what) => { if (!cond) errors.push(what); };
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const log = (line) => api.selftest_log(line);
+
+// main.js may run after the load has finished: wait for the hook as the host does.
+for (let i = 0; i < 200 && !window.quibraApp; i++) await sleep(50);
+if (!window.quibraApp) throw new Error("window.quibraApp never appeared");
+const app = window.quibraApp;
+await app.ready();
+await log("ready");
+
+// The host hands the files from the command line to window.quibraOpen after the load.
+for (let i = 0; i < 150 && app.state().docs.length < 2; i++) await sleep(100);
+const opened = app.state().docs;
+check(opened.length === 2, "documents opened from the command line: " + opened.length);
+const byName = Object.fromEntries(opened.map((d) => [d.name, d]));
+check(byName["fixture-A.pdf"]?.pageCount === 3, "fixture A has 3 pages");
+check(byName["fixture-B.pdf"]?.pageCount === 2, "fixture B has 2 pages");
+await log("opened " + opened.map((d) => d.name + ":" + d.pageCount).join(" "));
+
+// Merge A then B, whatever order the files arrived in.
+const mergedId = app.merge([byName["fixture-A.pdf"]?.id, byName["fixture-B.pdf"]?.id]);
+check(mergedId && app.state().currentId === mergedId, "the merged document is current");
+const pageList = () => app.state().docs.find((d) => d.id === mergedId)?.pages ?? [];
+const describe = () => pageList().map((p) => `${p.srcName}#${p.index}@${p.rotation}`).join(",");
+check(describe() === "fixture-A.pdf#0@0,fixture-A.pdf#1@0,fixture-A.pdf#2@0,fixture-B.pdf#0@0,fixture-B.pdf#1@0",
+  "merged pages: " + describe());
+
+// A-2 a quarter turn clockwise, B-2 deleted.
+app.rotate(1, 90);
+app.remove(4);
+check(describe() === "fixture-A.pdf#0@0,fixture-A.pdf#1@90,fixture-A.pdf#2@0,fixture-B.pdf#0@0",
+  "edited pages: " + describe());
+check(document.querySelectorAll("#pages li.page").length === 4, "four page cards shown");
+await log("edited " + describe());
+
+// Save: busy exactly while the job runs; self-test mode writes without a panel.
+check(window.__quibraOccupato === false, "idle before saving");
+const saving = app.save();
+check(window.__quibraOccupato === true, "busy while saving");
+const saved = await saving;
+check(window.__quibraOccupato === false, "idle after saving");
+check(saved.status === "saved" && /\/dati-prova\/salvati\/[^/]+\.pdf$/.test(saved.path ?? ""),
+  "save result " + JSON.stringify(saved));
+await log("saved " + JSON.stringify(saved));
+
+// Keep in the archive, and see it listed back with its size.
+const kept = await app.archive();
+check(kept.status === "archived" && typeof kept.name === "string", "archive result " + JSON.stringify(kept));
+check(window.__quibraOccupato === false, "idle after archiving");
+const listed = await app.archiveList();
+check(listed.length === 1 && listed[0].name === kept.name && listed[0].size === kept.size,
+  "archive list " + JSON.stringify(listed));
+await log("archived " + JSON.stringify(kept));
+
+// The main screen in each theme, once the thumbnails are drawn.
+const shots = {};
+const backgrounds = {};
+for (const theme of ["light", "dark"]) {
+  check((await app.setTheme(theme)) === true, "theme stored: " + theme);
+  check(document.documentElement.dataset.theme === theme, "theme applied: " + theme);
+  check((await app.idle()) === true, "thumbnails drawn in time (" + theme + ")");
+  // Every card shows its drawn page, not the placeholder.
+  for (const card of document.querySelectorAll("#pages li.page")) {
+    const img = card.querySelector(".thumb > img");
+    check(img && img.complete && img.naturalWidth > 0,
+      `thumbnail of page ${Number(card.dataset.pos) + 1} (${card.querySelector(".src")?.textContent}) ` +
+        `not drawn (${theme}): ${card.querySelector(".thumb")?.textContent || "no image"}`);
+  }
+  backgrounds[theme] = getComputedStyle(document.body).backgroundColor;
+  await sleep(200); // let the style change reach the screen
+  shots[theme] = await api.selftest_snapshot("workbench-" + theme);
+}
+check(backgrounds.light !== backgrounds.dark, "themes look different: " + JSON.stringify(backgrounds));
+
+await api.selftest_done(JSON.stringify({ ok: errors.length === 0, errors, saved, kept, shots, backgrounds }));
