@@ -1,0 +1,45 @@
+#include "selftest/istantanea.h"
+
+#include <cairo.h>
+
+namespace quibra {
+
+void istantanea(WebKitWebView* web, Desktop::Istantanea done) {
+  if (!web) {
+    done(std::nullopt, std::nullopt);
+    return;
+  }
+  auto* cb = new Desktop::Istantanea(std::move(done));
+  webkit_web_view_get_snapshot(
+      web, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+      [](GObject* src, GAsyncResult* res, gpointer data) {
+        std::unique_ptr<Desktop::Istantanea> cb(static_cast<Desktop::Istantanea*>(data));
+        GError* err = nullptr;
+        cairo_surface_t* s = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(src), res, &err);
+        if (!s) {
+          std::optional<std::string> msg;
+          if (err) msg = err->message;
+          g_clear_error(&err);
+          (*cb)(std::nullopt, msg);
+          return;
+        }
+        Desktop::Bytes png;
+        cairo_status_t st = cairo_surface_write_to_png_stream(
+            s,
+            [](void* closure, const unsigned char* data, unsigned int len) -> cairo_status_t {
+              auto* out = static_cast<Desktop::Bytes*>(closure);
+              out->insert(out->end(), data, data + len);
+              return CAIRO_STATUS_SUCCESS;
+            },
+            &png);
+        cairo_surface_destroy(s);
+        if (st != CAIRO_STATUS_SUCCESS || png.empty()) {
+          (*cb)(std::nullopt, std::nullopt);
+          return;
+        }
+        (*cb)(std::move(png), std::nullopt);
+      },
+      cb);
+}
+
+}  // namespace quibra

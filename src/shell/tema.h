@@ -1,0 +1,17 @@
+#pragma once
+// Window theme from the preferences key "quibra-theme".
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <optional>
+#include <string>
+
+namespace quibra {
+
+// The theme value from the preferences file, if it holds a string.
+std::optional<std::string> temaDallePreferenze();
+// Applies the light or dark variant and the background colours to the window
+// (and its web view); nothing when window is null.
+void aspettoFinestra(GtkWidget* window, WebKitWebView* web);
+
+}  // namespace quibra
