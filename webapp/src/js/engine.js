@@ -79,6 +79,10 @@ export class ThumbnailRenderer {
 
   async render(source, index) {
     const doc = await source.renderDoc();
+    // pdf.js keeps one page count for every open document (the last one
+    // opened); set it to this document's own before asking for a page.
+    const lib = await pdfjs();
+    if (lib.PagesMapper) lib.PagesMapper.instance.pagesNumber = doc.numPages;
     const page = await doc.getPage(index + 1);
     try {
       const base = page.getViewport({ scale: 1 });
