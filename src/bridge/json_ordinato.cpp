@@ -187,7 +187,7 @@ std::string stringaJson(std::string_view s, bool barraEscapata) {
       while (len < 4 && i + len < s.size() && (static_cast<unsigned char>(s[i + len]) & 0xC0) == 0x80) ++len;
       std::string_view seq = s.substr(i, len);
       std::size_t valido = len;
-      while (valido > 0 && !validoUtf8(seq.substr(0, valido))) --valido;
+      while (valido > 0 && !utf8Valido(seq.substr(0, valido))) --valido;
       if (valido == 0) {
         out += "\xEF\xBF\xBD";
       } else {

@@ -19,7 +19,7 @@ std::optional<std::string> scriviPreferenze(std::string_view testo) {
 
 void Bridge::prefsLoad(const Argomenti&, Rispondi& r) {
   auto testo = leggiFile(prefsFile());
-  if (!testo || !validoUtf8(*testo)) return r(Risposta::vuota());
+  if (!testo || !utf8Valido(*testo)) return r(Risposta::vuota());
   r(Risposta::diTesto(std::move(*testo)));
 }
 

@@ -21,15 +21,6 @@ Scalare leggi(std::string_view s, std::size_t i) {
 }
 }  // namespace
 
-bool validoUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    Scalare c = leggi(s, i);
-    if (c.cp < 0) return false;
-    i += c.len;
-  }
-  return true;
-}
-
 std::optional<std::string> nfc(std::string_view s) {
   if (s.empty()) return std::string();
   utf8proc_uint8_t* out = nullptr;

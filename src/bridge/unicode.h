@@ -6,9 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/utf8.h"
+
 namespace quibra {
 
-bool validoUtf8(std::string_view s);
 // Normalization Form C; nullopt when the text is not valid UTF-8.
 std::optional<std::string> nfc(std::string_view s);
 // Extended grapheme clusters (what the user sees as characters), in order.

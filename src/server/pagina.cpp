@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "app/utf8.h"
 #include "app/valori.h"
 #include "package/chiavi.h"
 
@@ -75,37 +76,6 @@ std::optional<Bytes> paginaLeggi(std::string_view name) {
 }
 
 namespace {
-bool validoUtf8(const Bytes& b) {
-  std::size_t i = 0, n = b.size();
-  while (i < n) {
-    unsigned char c = b[i];
-    std::size_t len;
-    std::uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2, cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3, cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4, cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      if ((b[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (b[i + k] & 0x3F);
-    }
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += len;
-  }
-  return true;
-}
-
 // Spaces and tabs at both ends: Unicode space separators and the tab.
 std::string_view taglia(std::string_view s) {
   auto spazioInizio = [](std::string_view t) -> std::size_t {
@@ -141,7 +111,7 @@ std::string_view taglia(std::string_view s) {
 
 std::string cspDa(const std::optional<Bytes>& headers) {
   std::string text;
-  if (headers && validoUtf8(*headers)) text.assign(headers->begin(), headers->end());
+  if (headers && utf8Valido(std::string_view(reinterpret_cast<const char*>(headers->data()), headers->size()))) text.assign(headers->begin(), headers->end());
   static const std::string prefix = "Content-Security-Policy:";
   std::size_t start = 0;
   while (start < text.size()) {

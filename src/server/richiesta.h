@@ -39,7 +39,5 @@ bool uguali(std::string_view a, std::string_view b);
 // The reason phrase of a status the server uses ("" for any other).
 std::string_view motivo(int stato);
 
-// Strict UTF-8 check (no overlong forms, no surrogates, nothing past U+10FFFF).
-bool utf8Valido(std::string_view s);
 
 }  // namespace quibra

@@ -78,7 +78,7 @@ TEST(SafeName, StaysWithinTheFileSystemsByteLimit) {
     SCOPED_TRACE(c);
     EXPECT_LE(r.size(), kMaxByteNome);
     EXPECT_TRUE(r.ends_with(".pdf"));
-    EXPECT_TRUE(validoUtf8(r));  // cut between characters, never inside one
+    EXPECT_TRUE(utf8Valido(r));  // cut between characters, never inside one
   }
   EXPECT_EQ(safeName(ripeti("\xC3\xA8", 100) + ".pdf"), ripeti("\xC3\xA8", 100) + ".pdf");  // 204 bytes: fits
 }
