@@ -12,7 +12,7 @@ ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
 
 echo "== core tests under ASan and UBSan (build-san)"
 cmake -S . -B build-san -G Ninja -DQUIBRA_SANITIZE=ON -DQUIBRA_BUILD_SHELL=OFF -DQUIBRA_BUILD_BENCH=OFF \
-  -DQUIBRA_WEBROOT="$PWD/webapp/placeholder"
+  -DQUIBRA_WEBROOT="$PWD/tests/e2e/webroot"
 cmake --build build-san
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-san --output-on-failure -j "$JOBS" --timeout 600
@@ -21,7 +21,7 @@ if command -v clang++ >/dev/null 2>&1; then
   echo "== fuzz targets (build-fuzz, 20 s each)"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUIBRA_FUZZ=ON -DQUIBRA_SANITIZE=ON \
     -DQUIBRA_BUILD_SHELL=OFF -DQUIBRA_BUILD_TESTS=OFF -DQUIBRA_BUILD_BENCH=OFF \
-    -DQUIBRA_WEBROOT="$PWD/webapp/placeholder"
+    -DQUIBRA_WEBROOT="$PWD/tests/e2e/webroot"
   cmake --build build-fuzz
   for f in build-fuzz/bin/fuzz_*; do
     [ -x "$f" ] || continue
