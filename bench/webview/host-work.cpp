@@ -1,0 +1,132 @@
+// The host's own share of the web-view benchmark: the same commands with the
+// same payloads, called on the bridge directly (no web view, no channel), so
+// that the runner can tell the channel's cost from the commands' work.
+//
+// Usage: bridge-host-work DOCUMENT CHUNK_BYTES
+// DOCUMENT is the file the app archived; it is read in CHUNK_BYTES pieces.
+// Prints one JSON object of milliseconds, each the sum over all pieces:
+//   unknown_ms      an unknown command carrying the piece's Base64 text
+//   save_chunk_ms   save_chunk of that text into one pending save
+//   archive_read_ms archive_read of the piece
+//   prefs_load_ms   prefs_load of a file as long as one piece's Base64 text
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/valori.h"
+#include "bridge/base64.h"
+#include "bridge/bridge.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quibra;
+using Orologio = std::chrono::steady_clock;
+
+// Nothing on a desktop: a save panel is cancelled, which drops the save.
+class SenzaDesktop : public Desktop {
+ public:
+  void savePanel(const std::string&, const std::optional<fs::path>&, const std::optional<std::string>&,
+                 Scelta s) override {
+    s(std::nullopt);
+  }
+  void openURI(const std::string&) override {}
+  std::optional<std::string> trash(const fs::path&) override { return std::nullopt; }
+  void refreshTheme() override {}
+  void quit() override {}
+  void later(std::function<void()> fn) override { fn(); }
+  bool hasWindow() const override { return false; }
+  bool hasWebView() const override { return false; }
+  void snapshot(Istantanea) override {}
+  void playInput(std::vector<InputEvent>, std::function<void()> done) override { done(); }
+};
+
+Messaggio msg(const std::string& name, Valore::Lista args) {
+  return Valore::oggetto({{"name", Valore(name)}, {"args", Valore(std::move(args))}});
+}
+
+// Runs one message and returns its duration in milliseconds; the reply is
+// kept until after the clock stops, as the shell hands it on afterwards.
+double tempo(Bridge& b, const Messaggio& m, Risposta* out = nullptr) {
+  Risposta r = Risposta::vuota();
+  auto t0 = Orologio::now();
+  b.ricevi(m, [&](Risposta x) { r = std::move(x); });
+  double ms = std::chrono::duration<double, std::milli>(Orologio::now() - t0).count();
+  if (out) *out = std::move(r);
+  return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: bridge-host-work DOCUMENT CHUNK_BYTES\n");
+    return 2;
+  }
+  const fs::path doc = fs::absolute(argv[1]);
+  const std::size_t pezzo = std::strtoull(argv[2], nullptr, 10);
+  std::error_code ec;
+  const auto totale = static_cast<std::size_t>(fs::file_size(doc, ec));
+  if (ec || pezzo == 0 || totale % pezzo != 0) {
+    std::fprintf(stderr, "bridge-host-work: %s is not a whole number of pieces\n", argv[1]);
+    return 1;
+  }
+  const std::size_t n = totale / pezzo;
+  char tmp[] = "/tmp/quibra-host-work-XXXXXX";
+  if (!::mkdtemp(tmp)) return 1;
+  const fs::path cartella = tmp;
+  env.clear();
+  env["QUIBRA_ARCHIVE_DIR"] = doc.parent_path().string();
+  env["QUIBRA_PREFS_FILE"] = (cartella / "preferenze.json").string();
+
+  SenzaDesktop desk;
+  Bridge bridge(desk);
+  std::ifstream in(doc, std::ios::binary);
+  std::vector<unsigned char> bytes(pezzo);
+  Risposta r = Risposta::vuota();
+  tempo(bridge, msg("save_begin", {"bench.bin"}), &r);
+  const std::string id = r.testo();
+  double unknown = 0, save = 0, read = 0, prefs = 0;
+  bool ok = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(pezzo));
+    std::string testo = base64Encode(bytes.data(), bytes.size());
+    unknown += tempo(bridge, msg("nope", {id, testo}), &r);
+    ok = ok && r.eErrore() && r.testo() == "unknown";
+    save += tempo(bridge, msg("save_chunk", {id, std::move(testo)}), &r);
+    ok = ok && !r.eErrore();
+  }
+  tempo(bridge, msg("save_finish", {id}));
+
+  const std::string nome = doc.filename().string();
+  std::size_t lunghezza = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    read += tempo(
+        bridge, msg("archive_read", {nome, static_cast<double>(i * pezzo), static_cast<double>(pezzo)}), &r);
+    lunghezza = r.testo().size();
+    ok = ok && lunghezza == base64EncodedSize(pezzo);
+  }
+  // The preferences floor: a JSON string exactly as long as one reply.
+  std::ofstream(cartella / "preferenze.json", std::ios::binary)
+      << '"' << std::string(lunghezza >= 2 ? lunghezza - 2 : 0, 'A') << '"';
+  for (std::size_t i = 0; i < n; ++i) {
+    prefs += tempo(bridge, msg("prefs_load", {}), &r);
+    ok = ok && r.testo().size() == lunghezza;
+  }
+  fs::remove_all(cartella, ec);
+  if (!ok) {
+    std::fprintf(stderr, "bridge-host-work: a command answered wrongly\n");
+    return 1;
+  }
+  std::printf(
+      "{\"rounds\":%zu,\"unknown_ms\":%.3f,\"save_chunk_ms\":%.3f,\"archive_read_ms\":%.3f,\"prefs_load_ms\":"
+      "%.3f}\n",
+      n, unknown, save, read, prefs);
+  return 0;
+}
