@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -147,6 +148,45 @@ TEST(Connessioni, IdleClientsDoNotDelayOthers) {
   }
   EXPECT_EQ(scambio("GET /assets/app.js HTTP/1.1\r\n" + host() + cookie() + "\r\n"), appJs());
   for (int s : fermi) ::close(s);
+}
+
+double cpuSecondi() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+TEST(Connessioni, OutOfDescriptorsNeitherSpinsNorStops) {
+  porta();
+  rlimit prima{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &prima), 0);
+  // Room for five accepted connections and six clients: the sixth waits in
+  // the backlog while accepting it fails for want of a descriptor.
+  const int aperti = descrittoriAperti() - 1;  // less the one that counted them
+  rlimit stretto = prima;
+  stretto.rlim_cur = static_cast<rlim_t>(aperti + 11);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &stretto), 0);
+  std::vector<int> clienti;
+  for (int i = 0; i < 6; ++i) {
+    int s = connetti(porta());
+    ASSERT_GE(s, 0) << i;
+    clienti.push_back(s);
+    std::this_thread::sleep_for(20ms);
+  }
+  std::this_thread::sleep_for(100ms);
+  const double cpu0 = cpuSecondi();
+  const auto t0 = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(500ms);
+  const double cpu = cpuSecondi() - cpu0;
+  const double muro = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &prima), 0);
+  EXPECT_LT(cpu, muro / 2) << "the accept loop spins while descriptors are exhausted";
+
+  // Once descriptors are available the waiting client is served.
+  ASSERT_TRUE(inviaTutto(clienti.back(), "GET /assets/app.js HTTP/1.1\r\n" + host() + cookie() + "\r\n"));
+  EXPECT_EQ(leggiTutto(clienti.back()), appJs());
+  for (int s : clienti) ::close(s);
 }
 
 TEST(Connessioni, ListensOnlyOn127001) {

@@ -1,0 +1,63 @@
+// The connections' pool grows while every worker is busy, stops at its cap
+// without losing tasks, and lets idle workers go.
+#include "server/lavoratori.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace quibra {
+namespace {
+
+using namespace std::chrono_literals;
+
+template <class F>
+bool attendi(F cond) {
+  for (int i = 0; i < 1000; ++i) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+TEST(Lavoratori, GrowsToItsCapKeepsEveryTaskAndShrinks) {
+  // Static: idle workers may still be leaving when the test ends.
+  static Lavoratori pool(4, 100ms);
+  std::mutex m;
+  std::condition_variable cv;
+  bool via = false;
+  std::atomic<int> iniziati{0}, finiti{0};
+  for (int i = 0; i < 6; ++i) {
+    pool.invia([&] {
+      ++iniziati;
+      std::unique_lock lk(m);
+      cv.wait(lk, [&] { return via; });
+      ++finiti;
+    });
+  }
+  // Four blocked tasks hold the four workers; two wait in the queue.
+  EXPECT_TRUE(attendi([&] { return iniziati == 4; }));
+  EXPECT_EQ(pool.fili(), 4u);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(iniziati, 4);
+  {
+    std::lock_guard lk(m);
+    via = true;
+  }
+  cv.notify_all();
+  EXPECT_TRUE(attendi([&] { return finiti == 6; }));
+  EXPECT_TRUE(attendi([&] { return pool.fili() == 0; }));
+  // And it grows again afterwards.
+  std::atomic<bool> fatto{false};
+  pool.invia([&] { fatto = true; });
+  EXPECT_TRUE(attendi([&] { return fatto.load(); }));
+  EXPECT_TRUE(attendi([&] { return pool.fili() == 0; }));
+  std::this_thread::sleep_for(20ms);
+}
+
+}  // namespace
+}  // namespace quibra
