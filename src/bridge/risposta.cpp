@@ -40,7 +40,7 @@ std::string Risposta::json() const {
       J a = J::array();
       for (const auto& e : lista()) {
         J o = J::object();
-        for (const auto& [k, v] : e) std::visit([&](const auto& x) { o[k] = x; }, v);
+        for (const auto& campo : e) std::visit([&](const auto& x) { o[campo.first] = x; }, campo.second);
         a.push_back(std::move(o));
       }
       return a.dump(-1, ' ', false, J::error_handler_t::replace);
