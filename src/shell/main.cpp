@@ -12,6 +12,12 @@ using namespace quibra;
 
 namespace {
 void startup(GApplication* app, gpointer) {
+  // The window and About icon: share/icons beside our resources, so an
+  // uninstalled build finds it too.
+  if (auto res = resourceDir()) {
+    const std::string icons = (res->parent_path() / "icons").string();
+    gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), icons.c_str());
+  }
   delegate->app = GTK_APPLICATION(app);
   delegate->applicationDidFinishLaunching();
 }
