@@ -1,26 +1,50 @@
 #include "server/lavoratori.h"
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 
 namespace quibra {
 
-Lavoratori::Lavoratori(std::size_t massimo, std::chrono::milliseconds riposo)
-    : massimo_(massimo), riposo_(riposo) {}
+using clock_ = std::chrono::steady_clock;
+
+Lavoratori::Lavoratori(std::size_t base, std::size_t massimo, Durata riposo, Durata stallo)
+    : base_(base), massimo_(massimo), riposo_(riposo), stallo_(stallo) {}
+
+bool Lavoratori::avvia() {
+  try {
+    std::thread([this] { ciclo(); }).detach();
+  } catch (const std::system_error&) {
+    return false;  // the task waits for a worker that frees up
+  }
+  ++fili_;
+  return true;
+}
 
 void Lavoratori::invia(std::function<void()> compito) {
-  std::unique_lock lk(m_);
+  std::lock_guard lk(m_);
+  if (coda_.empty()) ultimo_ = clock_::now();
   coda_.push_back(std::move(compito));
-  if (coda_.size() > liberi_ && fili_ < massimo_) {
-    try {
-      std::thread([this] { ciclo(); }).detach();
-      ++fili_;
-      return;
-    } catch (const std::system_error&) {
-      // No new thread now: the task waits for a worker that frees up.
-    }
+  if (coda_.size() <= liberi_) {
+    cv_.notify_one();
+    return;
   }
-  cv_.notify_one();
+  if (fili_ < std::min(base_, massimo_)) avvia();
+}
+
+bool Lavoratori::inAttesa() const {
+  std::lock_guard lk(m_);
+  return !coda_.empty();
+}
+
+void Lavoratori::sorveglia() {
+  std::lock_guard lk(m_);
+  if (coda_.empty() || clock_::now() - ultimo_ < stallo_) return;
+  // Every worker is held by a task that does not end: one new worker for
+  // each waiting task.
+  for (std::size_t attesa = coda_.size(); attesa > liberi_ && fili_ < massimo_; --attesa)
+    if (!avvia()) break;
+  ultimo_ = clock_::now();
 }
 
 std::size_t Lavoratori::fili() const {
@@ -42,6 +66,7 @@ void Lavoratori::ciclo() {
     }
     auto compito = std::move(coda_.front());
     coda_.pop_front();
+    ultimo_ = clock_::now();
     lk.unlock();
     compito();
     compito = nullptr;  // release what the task held before waiting again
@@ -50,7 +75,11 @@ void Lavoratori::ciclo() {
 }
 
 Lavoratori& lavoratoriServer() {
-  static Lavoratori* pool = new Lavoratori(1024, std::chrono::seconds(10));
+  static Lavoratori* pool = [] {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return new Lavoratori(std::max<std::size_t>(4, 2 * cores), 1024, std::chrono::seconds(10),
+                          std::chrono::milliseconds(2));
+  }();
   return *pool;
 }
 

@@ -97,7 +97,16 @@ bool LocalServer::start(std::uint16_t first) {
 }
 
 void LocalServer::acceptLoop(int listenFd, std::uint16_t port) {
+  Lavoratori& pool = lavoratoriServer();
   for (;;) {
+    // While connections wait for a worker, wake up now and then so that the
+    // pool can grow if its workers are all held by clients that stay silent.
+    if (pool.inAttesa()) {
+      pollfd p{listenFd, POLLIN, 0};
+      const int r = ::poll(&p, 1, 2);
+      pool.sorveglia();
+      if (r <= 0) continue;
+    }
     int c = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (c < 0) {
       // Out of descriptors: retrying at once would only spin on the same
@@ -105,7 +114,7 @@ void LocalServer::acceptLoop(int listenFd, std::uint16_t port) {
       if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
     }
-    lavoratoriServer().invia([c, port] { handle(c, port); });
+    pool.invia([c, port] { handle(c, port); });
   }
 }
 

@@ -139,6 +139,7 @@ TEST(Connessioni, SilentClientIsClosedWithoutResponse) {
 
 TEST(Connessioni, IdleClientsDoNotDelayOthers) {
   porta();
+  const int prima = descrittoriAperti();
   std::vector<int> fermi;
   for (int i = 0; i < 200; ++i) {
     int s = connetti(porta());
@@ -148,6 +149,8 @@ TEST(Connessioni, IdleClientsDoNotDelayOthers) {
   }
   EXPECT_EQ(scambio("GET /assets/app.js HTTP/1.1\r\n" + host() + cookie() + "\r\n"), appJs());
   for (int s : fermi) ::close(s);
+  // Their workers answer and close too; the process must not end under them.
+  EXPECT_TRUE(tornaA(prima));
 }
 
 double cpuSecondi() {
@@ -187,6 +190,7 @@ TEST(Connessioni, OutOfDescriptorsNeitherSpinsNorStops) {
   ASSERT_TRUE(inviaTutto(clienti.back(), "GET /assets/app.js HTTP/1.1\r\n" + host() + cookie() + "\r\n"));
   EXPECT_EQ(leggiTutto(clienti.back()), appJs());
   for (int s : clienti) ::close(s);
+  EXPECT_TRUE(tornaA(aperti + 1));
 }
 
 TEST(Connessioni, ListensOnlyOn127001) {

@@ -1,5 +1,5 @@
-// The connections' pool grows while every worker is busy, stops at its cap
-// without losing tasks, and lets idle workers go.
+// The connections' pool: a few workers at once, more only when the queue
+// stalls, never past the cap, no task lost, and idle workers go.
 #include "server/lavoratori.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +24,9 @@ bool attendi(F cond) {
   return false;
 }
 
-TEST(Lavoratori, GrowsToItsCapKeepsEveryTaskAndShrinks) {
+TEST(Lavoratori, GrowsOnStallsUpToItsCapKeepsEveryTaskAndShrinks) {
   // Static: idle workers may still be leaving when the test ends.
-  static Lavoratori pool(4, 100ms);
+  static Lavoratori pool(2, 4, 100ms, 200ms);
   std::mutex m;
   std::condition_variable cv;
   bool via = false;
@@ -39,19 +39,25 @@ TEST(Lavoratori, GrowsToItsCapKeepsEveryTaskAndShrinks) {
       ++finiti;
     });
   }
-  // Four blocked tasks hold the four workers; two wait in the queue.
+  // Two workers at once, both held; the other tasks wait.
+  EXPECT_TRUE(attendi([&] { return iniziati == 2; }));
+  EXPECT_EQ(pool.fili(), 2u);
+  EXPECT_TRUE(pool.inAttesa());
+  // Nothing taken for longer than the stall time: workers for the waiting
+  // tasks, as far as the cap allows.
+  std::this_thread::sleep_for(250ms);
+  pool.sorveglia();
   EXPECT_TRUE(attendi([&] { return iniziati == 4; }));
   EXPECT_EQ(pool.fili(), 4u);
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(iniziati, 4);
   {
     std::lock_guard lk(m);
     via = true;
   }
   cv.notify_all();
   EXPECT_TRUE(attendi([&] { return finiti == 6; }));
+  EXPECT_FALSE(pool.inAttesa());
   EXPECT_TRUE(attendi([&] { return pool.fili() == 0; }));
-  // And it grows again afterwards.
+  // And it starts again afterwards.
   std::atomic<bool> fatto{false};
   pool.invia([&] { fatto = true; });
   EXPECT_TRUE(attendi([&] { return fatto.load(); }));
