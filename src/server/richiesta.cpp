@@ -1,9 +1,9 @@
 #include "server/richiesta.h"
 
-#include "app/utf8.h"
-
 #include <optional>
 #include <vector>
+
+#include "app/utf8.h"
 
 namespace quibra {
 
@@ -113,7 +113,6 @@ Decisione rispondi(int stato, bool head, std::string extra = {}) {
 }
 
 }  // namespace
-
 
 bool bloccoCompleto(std::span<const unsigned char> r, std::size_t da) {
   for (std::size_t i = da; i + 4 <= r.size(); ++i)

@@ -39,5 +39,4 @@ bool uguali(std::string_view a, std::string_view b);
 // The reason phrase of a status the server uses ("" for any other).
 std::string_view motivo(int stato);
 
-
 }  // namespace quibra
