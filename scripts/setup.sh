@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PKGS="build-essential cmake ninja-build pkg-config git ca-certificates
   libssl-dev libdeflate-dev nlohmann-json3-dev libutf8proc-dev libglib2.0-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev bubblewrap xdg-dbus-proxy
-  libgtest-dev libgmock-dev libbenchmark-dev clang
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev libglib2.0-bin procps
   xvfb xauth dbus dbus-x11 xdotool poppler-utils"
 
 missing=""
