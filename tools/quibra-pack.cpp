@@ -60,7 +60,8 @@ int estrai(const PackageKey& key, const fs::path& pak, const fs::path& dir) {
       continue;
     }
     fs::path dest = dir / rel;
-    if (auto e = creaCartella(dest.parent_path())) return errore("cannot create " + dest.parent_path().string() + ": " + *e);
+    if (auto e = creaCartella(dest.parent_path()))
+      return errore("cannot create " + dest.parent_path().string() + ": " + *e);
     if (auto e = scriviAtomico(dest, *bytes)) return errore("cannot write " + dest.string() + ": " + *e);
   }
   return absent ? 1 : 0;

@@ -11,7 +11,8 @@
 namespace quibra {
 
 // nullopt on success, else the system's error text.
-std::optional<std::string> scriviAtomico(const std::filesystem::path& dest, std::span<const unsigned char> data);
+std::optional<std::string> scriviAtomico(const std::filesystem::path& dest,
+                                         std::span<const unsigned char> data);
 std::optional<std::string> scriviAtomico(const std::filesystem::path& dest, std::string_view text);
 // Creates the folder and missing parents; nullopt on success, else error text.
 std::optional<std::string> creaCartella(const std::filesystem::path& dir);

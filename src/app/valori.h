@@ -11,13 +11,13 @@ namespace quibra {
 
 class PaccoSigillato;
 
-extern std::filesystem::path appRoot;            // <resources>/app/
-extern std::map<std::string, std::string> env;   // empty in a distribution build
-extern std::string uiLang;                       // "it", "en", "de" or "fr"
-extern std::filesystem::path paccoURL;           // <resources>/app.pak
-extern std::unique_ptr<PaccoSigillato> pacco;    // opened package, or null
-extern bool paginaRotta;                         // key pieces present, package not open
-extern std::string gettone;                      // 48 lower-case hex characters
+extern std::filesystem::path appRoot;           // <resources>/app/
+extern std::map<std::string, std::string> env;  // empty in a distribution build
+extern std::string uiLang;                      // "it", "en", "de" or "fr"
+extern std::filesystem::path paccoURL;          // <resources>/app.pak
+extern std::unique_ptr<PaccoSigillato> pacco;   // opened package, or null
+extern bool paginaRotta;                        // key pieces present, package not open
+extern std::string gettone;                     // 48 lower-case hex characters
 extern std::string CSP;
 extern std::map<std::string, std::string> mimeTypes;
 extern std::string siteBase;

@@ -19,7 +19,8 @@ PaccoSigillato::~PaccoSigillato() {
   for (auto& b : key_) reinterpret_cast<volatile unsigned char&>(b) = 0;
 }
 
-std::unique_ptr<PaccoSigillato> PaccoSigillato::apri(const std::filesystem::path& url, const PackageKey& key) {
+std::unique_ptr<PaccoSigillato> PaccoSigillato::apri(const std::filesystem::path& url,
+                                                     const PackageKey& key) {
   int fd = ::open(url.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st {};
@@ -44,7 +45,8 @@ std::unique_ptr<PaccoSigillato> PaccoSigillato::apri(const std::filesystem::path
   return p;
 }
 
-std::unique_ptr<PaccoSigillato> PaccoSigillato::apriBytes(std::span<const unsigned char> file, const PackageKey& key) {
+std::unique_ptr<PaccoSigillato> PaccoSigillato::apriBytes(std::span<const unsigned char> file,
+                                                          const PackageKey& key) {
   std::unique_ptr<PaccoSigillato> p(new PaccoSigillato());
   p->key_ = key;
   p->owned_.assign(file.begin(), file.end());

@@ -28,7 +28,8 @@ class PaccoSigillato {
   // Reads and authenticates the whole file; nullptr on any failure.
   static std::unique_ptr<PaccoSigillato> apri(const std::filesystem::path& url, const PackageKey& key);
   // Same over bytes already in memory (the fuzz target and tests use it).
-  static std::unique_ptr<PaccoSigillato> apriBytes(std::span<const unsigned char> file, const PackageKey& key);
+  static std::unique_ptr<PaccoSigillato> apriBytes(std::span<const unsigned char> file,
+                                                   const PackageKey& key);
 
   ~PaccoSigillato();
   PaccoSigillato(const PaccoSigillato&) = delete;

@@ -19,8 +19,8 @@ Bytes sigillaPacco(const std::map<std::string, Bytes>& entries, const PackageKey
     body.insert(body.end(), box.begin(), box.end());
   }
   std::string text = index.dump();
-  Bytes sealed = sigillaScatola(key, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()),
-                                kIndexLabel);
+  Bytes sealed = sigillaScatola(
+      key, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()), kIndexLabel);
   if (sealed.size() > 0xFFFFFFFFu) throw std::runtime_error("package index too large");
   Bytes out(kPaccoMagic.begin(), kPaccoMagic.end());
   const auto L = static_cast<std::uint32_t>(sealed.size());

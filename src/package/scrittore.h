@@ -14,7 +14,8 @@ Bytes sigillaPacco(const std::map<std::string, Bytes>& entries, const PackageKey
 
 // Reads every regular file below root (hidden names skipped, except
 // ".well-known"); names relative with "/". Error text on failure.
-std::optional<std::string> raccogliWebRoot(const std::filesystem::path& root, std::map<std::string, Bytes>& out);
+std::optional<std::string> raccogliWebRoot(const std::filesystem::path& root,
+                                           std::map<std::string, Bytes>& out);
 
 // Parses a key file's text: 64 hex characters, optional trailing newline.
 std::optional<PackageKey> leggiChiave(const std::string& text);

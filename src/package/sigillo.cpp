@@ -22,7 +22,8 @@ using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
 constexpr std::size_t kStep = 1u << 30;
 }  // namespace
 
-std::optional<Bytes> apriScatola(const PackageKey& key, std::span<const unsigned char> box, std::string_view aad) {
+std::optional<Bytes> apriScatola(const PackageKey& key, std::span<const unsigned char> box,
+                                 std::string_view aad) {
   if (box.size() < kBoxOverhead + 1) return std::nullopt;
   const std::size_t n = box.size() - kBoxOverhead;
   Ctx ctx(EVP_CIPHER_CTX_new());
@@ -85,7 +86,8 @@ std::optional<Bytes> gonfia(std::span<const unsigned char> deflated) {
   for (;;) {
     out.resize(cap);
     std::size_t actual = 0;
-    auto r = libdeflate_deflate_decompress(d.get(), deflated.data(), deflated.size(), out.data(), cap, &actual);
+    auto r =
+        libdeflate_deflate_decompress(d.get(), deflated.data(), deflated.size(), out.data(), cap, &actual);
     if (r == LIBDEFLATE_SUCCESS) {
       out.resize(actual);
       return out;

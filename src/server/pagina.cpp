@@ -65,7 +65,8 @@ std::optional<Bytes> leggiDaWebRoot(std::string_view name, const fs::path& root)
   return leggiRegolare(candText);
 }
 
-std::optional<Bytes> paginaLeggiDa(std::string_view name, const PaccoSigillato* p, bool haveKey, const fs::path& root) {
+std::optional<Bytes> paginaLeggiDa(std::string_view name, const PaccoSigillato* p, bool haveKey,
+                                   const fs::path& root) {
   if (p) return p->leggi(name);
   if (!haveKey) return leggiDaWebRoot(name, root);
   return std::nullopt;  // a key but no package: serve nothing
@@ -111,7 +112,9 @@ std::string_view taglia(std::string_view s) {
 
 std::string cspDa(const std::optional<Bytes>& headers) {
   std::string text;
-  if (headers && utf8Valido(std::string_view(reinterpret_cast<const char*>(headers->data()), headers->size()))) text.assign(headers->begin(), headers->end());
+  if (headers &&
+      utf8Valido(std::string_view(reinterpret_cast<const char*>(headers->data()), headers->size())))
+    text.assign(headers->begin(), headers->end());
   static const std::string prefix = "Content-Security-Policy:";
   std::size_t start = 0;
   while (start < text.size()) {
@@ -137,11 +140,16 @@ std::string caricaCSP() { return cspDa(paginaLeggi("_headers")); }
 
 std::map<std::string, std::string> tabellaMime() {
   return {
-      {"html", "text/html; charset=utf-8"}, {"js", "text/javascript; charset=utf-8"},
-      {"mjs", "text/javascript; charset=utf-8"}, {"json", "application/json"},
-      {"css", "text/css"}, {"svg", "image/svg+xml"},
-      {"png", "image/png"}, {"woff2", "font/woff2"},
-      {"ttf", "font/ttf"}, {"wasm", "application/wasm"},
+      {"html", "text/html; charset=utf-8"},
+      {"js", "text/javascript; charset=utf-8"},
+      {"mjs", "text/javascript; charset=utf-8"},
+      {"json", "application/json"},
+      {"css", "text/css"},
+      {"svg", "image/svg+xml"},
+      {"png", "image/png"},
+      {"woff2", "font/woff2"},
+      {"ttf", "font/ttf"},
+      {"wasm", "application/wasm"},
       {"txt", "text/plain; charset=utf-8"},
   };
 }

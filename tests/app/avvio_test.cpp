@@ -45,10 +45,10 @@ TEST(Avvio, PageScriptDefinesTheEighteenCommands) {
   const std::string js = paginaScript();
   EXPECT_NE(js.find("window.webkit.messageHandlers.quibra.postMessage({ name, args })"), std::string::npos);
   EXPECT_NE(js.find("window.__QUIBRA_NATIVE__ = \"mac\""), std::string::npos);
-  for (const char* n : {"save_begin", "save_chunk", "save_finish", "archive_info", "archive_begin",
-                        "archive_finish", "archive_list", "archive_read", "archive_delete", "archive_reveal",
-                        "prefs_load", "prefs_save", "prefs_merge", "open_url", "selftest_done", "selftest_log",
-                        "selftest_snapshot", "selftest_input"})
+  for (const char* n :
+       {"save_begin", "save_chunk", "save_finish", "archive_info", "archive_begin", "archive_finish",
+        "archive_list", "archive_read", "archive_delete", "archive_reveal", "prefs_load", "prefs_save",
+        "prefs_merge", "open_url", "selftest_done", "selftest_log", "selftest_snapshot", "selftest_input"})
     EXPECT_NE(js.find(std::string("\"") + n + "\""), std::string::npos) << n;
 }
 

@@ -53,10 +53,14 @@ TEST_F(Luoghi, EnvironmentCombinations) {
        std::nullopt,
        tmp_ / "rel/arch/",
        tmp_ / "~/p.json"},
-      {{{"QUIBRA_SELFTEST", "out.json"}}, tmp_ / "dati-prova/", tmp_ / "dati-prova/archivio/",
+      {{{"QUIBRA_SELFTEST", "out.json"}},
+       tmp_ / "dati-prova/",
+       tmp_ / "dati-prova/archivio/",
        tmp_ / "dati-prova/preferenze.json"},
       // Present with an empty value still switches self-test mode on.
-      {{{"QUIBRA_SELFTEST", ""}}, tmp_ / "dati-prova/", tmp_ / "dati-prova/archivio/",
+      {{{"QUIBRA_SELFTEST", ""}},
+       tmp_ / "dati-prova/",
+       tmp_ / "dati-prova/archivio/",
        tmp_ / "dati-prova/preferenze.json"},
   };
   for (const auto& c : casi) {

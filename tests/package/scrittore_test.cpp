@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 TEST(Scrittore, CollectsVisibleFilesAndWellKnown) {
   fs::path root = fs::temp_directory_path() / ("quibra-collect-" + std::to_string(::getpid()));
   fs::remove_all(root);
-  for (const char* f : {"index.html", "a/b/c.js", ".hidden", ".git/config", "a/.DS_Store", ".well-known/x.json",
-                        ".well-known/.secret", "a/.well-known/y"}) {
+  for (const char* f : {"index.html", "a/b/c.js", ".hidden", ".git/config", "a/.DS_Store",
+                        ".well-known/x.json", ".well-known/.secret", "a/.well-known/y"}) {
     fs::create_directories((root / f).parent_path());
     std::ofstream(root / f) << f;
   }
@@ -22,7 +22,8 @@ TEST(Scrittore, CollectsVisibleFilesAndWellKnown) {
   ASSERT_EQ(raccogliWebRoot(root, out), std::nullopt);
   std::vector<std::string> names;
   for (auto& [n, _] : out) names.push_back(n);
-  EXPECT_EQ(names, (std::vector<std::string>{".well-known/x.json", "a/.well-known/y", "a/b/c.js", "index.html"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{".well-known/x.json", "a/.well-known/y", "a/b/c.js", "index.html"}));
   EXPECT_EQ(out["a/b/c.js"], Bytes({'a', '/', 'b', '/', 'c', '.', 'j', 's'}));
   EXPECT_TRUE(raccogliWebRoot(root / "nope", out).has_value());
   fs::remove_all(root);
