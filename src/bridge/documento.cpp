@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -24,17 +25,30 @@ unsigned char* Documento::spazio(std::size_t n) {
   void* p = cap_ ? ::mremap(dati_, cap_, nuovo, MREMAP_MAYMOVE)
                  : ::mmap(nullptr, nuovo, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
-  // Huge pages spare most of the page faults of filling hundreds of megabytes.
-  if (nuovo >= kPaginaGrande) ::madvise(p, nuovo, MADV_HUGEPAGE);
   dati_ = static_cast<unsigned char*>(p);
   cap_ = nuovo;
   return dati_ + size_;
 }
 
+void Documento::prepara(std::size_t n) {
+  if (n == 0) return;
+  try {
+    spazio(n);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  const std::size_t fine = size_ + n;
+  // Only past the committed bytes: what lies there is scratch.
+  const std::size_t da = arrotonda(std::max(toccati_, size_), kPagina);
+  auto* p = reinterpret_cast<volatile unsigned char*>(dati_);
+  for (std::size_t i = da; i < fine; i += kPagina) p[i] = 0;
+  if (fine > toccati_) toccati_ = fine;
+}
+
 void Documento::libera() {
   if (dati_) ::munmap(dati_, cap_);
   dati_ = nullptr;
-  size_ = cap_ = 0;
+  size_ = cap_ = toccati_ = 0;
 }
 
 }  // namespace quibra

@@ -1,8 +1,9 @@
 #pragma once
 // The bytes of a pending save, in memory of its own: mapped pages that grow
-// by remapping (never copied), asking for huge pages once the document is
-// large, so that appending costs about what decoding does and a document of
-// any size takes its own size plus the chunk in flight.
+// by remapping (never copied), so that a document of any size takes its own
+// size plus the chunk in flight. No huge-page advice: in a long-running
+// process the kernel's compaction for it stalls appends by hundreds of
+// milliseconds at random, while plain pages cost a steady few.
 #include <cstddef>
 #include <span>
 #include <utility>
@@ -17,13 +18,15 @@ class Documento {
   Documento(Documento&& o) noexcept
       : dati_(std::exchange(o.dati_, nullptr)),
         size_(std::exchange(o.size_, 0)),
-        cap_(std::exchange(o.cap_, 0)) {}
+        cap_(std::exchange(o.cap_, 0)),
+        toccati_(std::exchange(o.toccati_, 0)) {}
   Documento& operator=(Documento&& o) noexcept {
     if (this != &o) {
       libera();
       dati_ = std::exchange(o.dati_, nullptr);
       size_ = std::exchange(o.size_, 0);
       cap_ = std::exchange(o.cap_, 0);
+      toccati_ = std::exchange(o.toccati_, 0);
     }
     return *this;
   }
@@ -37,12 +40,17 @@ class Documento {
   unsigned char* spazio(std::size_t n);
   // Commits n bytes written after spazio().
   void aggiungi(std::size_t n) { size_ += n; }
+  // Faults in the pages that the next n bytes will land on, so that the
+  // kernel's zeroing happens now rather than during the next append. The
+  // content is unchanged; a failure to grow is ignored.
+  void prepara(std::size_t n);
 
  private:
   void libera();
   unsigned char* dati_ = nullptr;
   std::size_t size_ = 0;
   std::size_t cap_ = 0;
+  std::size_t toccati_ = 0;  // bytes from the start whose pages are faulted in
 };
 
 }  // namespace quibra

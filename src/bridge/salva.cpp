@@ -60,6 +60,11 @@ void Bridge::saveChunk(const Argomenti& a, Rispondi& r) {
   if (!n) return r(Risposta::conErrore("chunk"));
   data.aggiungi(*n);
   r(Risposta::vero());
+  // While the page prepares and sends the next chunk, fault in the pages it
+  // will land on, so the kernel's zeroing is off the next reply's path.
+  desktop_.later([this, id = it->first, n = *n] {
+    if (auto j = parts.find(id); j != parts.end()) j->second.data.prepara(n);
+  });
 }
 
 void Bridge::saveFinish(const Argomenti& a, Rispondi& r) {
