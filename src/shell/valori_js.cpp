@@ -53,8 +53,9 @@ Valore valoreDaJS(JSCValue* v) { return converti(v, 0); }
 JSCValue* jsDaRisposta(JSCContext* ctx, const Risposta& r) {
   switch (r.tipo()) {
     case Risposta::Tipo::Testo: {
-      // By length, so a text holding a NUL reaches the page whole.
-      GBytes* b = g_bytes_new(r.testo().data(), r.testo().size());
+      // By length, so a text holding a NUL reaches the page whole; the reply
+      // outlives this call, so its bytes are lent, not copied.
+      GBytes* b = g_bytes_new_static(r.testo().data(), r.testo().size());
       JSCValue* v = jsc_value_new_string_from_bytes(ctx, b);
       g_bytes_unref(b);
       return v;
