@@ -11,11 +11,31 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quibra {
 
-using Bytes = std::vector<unsigned char>;
+// Byte buffers whose resize leaves new bytes uninitialised: an entry is
+// inflated straight into its buffer, and zero-filling megabytes first only
+// to overwrite them costs a large response several percent.
+template <class T>
+struct SenzaZeri : std::allocator<T> {
+  using std::allocator<T>::allocator;
+  template <class U>
+  struct rebind {
+    using other = SenzaZeri<U>;
+  };
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+using Bytes = std::vector<unsigned char, SenzaZeri<unsigned char>>;
 using PackageKey = std::array<unsigned char, 32>;
 
 inline constexpr std::string_view kPaccoMagic{"QBPAK1\n", 7};
