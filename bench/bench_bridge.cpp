@@ -16,6 +16,7 @@
 #include "app/valori.h"
 #include "bridge/base64.h"
 #include "bridge/bridge.h"
+#include "desktop_vuoto.h"
 
 namespace {
 
@@ -26,28 +27,6 @@ constexpr std::size_t kMB = 1 << 20;
 constexpr std::size_t kDocumento = 256 * kMB;
 constexpr std::size_t kPezzo = 4 * kMB;
 constexpr std::size_t kPezzi = kDocumento / kPezzo;
-
-// The panel is cancelled at once, which drops the pending save unwritten.
-class BenchDesktop : public Desktop {
- public:
-  void savePanel(const std::string&, const std::optional<fs::path>&, const std::optional<std::string>&,
-                 Scelta s) override {
-    s(std::nullopt);
-  }
-  void openURI(const std::string&) override {}
-  std::optional<std::string> trash(const fs::path&) override { return std::nullopt; }
-  void refreshTheme() override {}
-  void quit() override {}
-  void later(std::function<void()> fn) override { fn(); }
-  bool hasWindow() const override { return false; }
-  bool hasWebView() const override { return false; }
-  void snapshot(Istantanea) override {}
-  void playInput(std::vector<InputEvent>, std::function<void()> done) override { done(); }
-};
-
-Messaggio msg(const std::string& name, Valore::Lista args) {
-  return Valore::oggetto({{"name", Valore(name)}, {"args", Valore(std::move(args))}});
-}
 
 std::string chiama(Bridge& b, const Messaggio& m) {
   std::string out;
@@ -84,15 +63,15 @@ long kbDa(const char* campo) {
 // Peak resident memory of one pending 256 MB save, above the baseline taken
 // with the chunk message already built.
 void misuraPicco() {
-  BenchDesktop desk;
+  DesktopVuoto desk;
   Bridge bridge(desk);
-  std::string id = chiama(bridge, msg("save_begin", {"big.pdf"}));
-  Messaggio pezzo = msg("save_chunk", {id, testoPezzo()});
+  std::string id = chiama(bridge, messaggio("save_begin", {"big.pdf"}));
+  Messaggio pezzo = messaggio("save_chunk", {id, testoPezzo()});
   { std::ofstream("/proc/self/clear_refs") << "5"; }  // resets VmHWM
   long base = kbDa("VmRSS:");
   for (std::size_t i = 0; i < kPezzi; ++i) chiama(bridge, pezzo);
   long picco = kbDa("VmHWM:");
-  chiama(bridge, msg("save_finish", {id}));
+  chiama(bridge, messaggio("save_finish", {id}));
   double sopra = (picco - base) / 1024.0;
   std::printf(
       "pending save of %zu MB: baseline %.1f MB, peak %.1f MB, above baseline %.1f MB "
@@ -102,13 +81,13 @@ void misuraPicco() {
 }
 
 void BM_SaveChunk256MB(benchmark::State& state) {
-  BenchDesktop desk;
+  DesktopVuoto desk;
   Bridge bridge(desk);
   for (auto _ : state) {
     state.PauseTiming();
-    std::string id = chiama(bridge, msg("save_begin", {"big.pdf"}));
-    Messaggio pezzo = msg("save_chunk", {id, testoPezzo()});
-    Messaggio fine = msg("save_finish", {id});
+    std::string id = chiama(bridge, messaggio("save_begin", {"big.pdf"}));
+    Messaggio pezzo = messaggio("save_chunk", {id, testoPezzo()});
+    Messaggio fine = messaggio("save_finish", {id});
     state.ResumeTiming();
     for (std::size_t i = 0; i < kPezzi; ++i)
       if (chiama(bridge, pezzo) != "") state.SkipWithError("chunk refused");
@@ -122,7 +101,7 @@ void BM_SaveChunk256MB(benchmark::State& state) {
 BENCHMARK(BM_SaveChunk256MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ArchiveRead256MB(benchmark::State& state) {
-  BenchDesktop desk;
+  DesktopVuoto desk;
   Bridge bridge(desk);
   env["QUIBRA_ARCHIVE_DIR"] = cartella().string();
   fs::path file = cartella() / "big.pdf";
@@ -135,7 +114,7 @@ void BM_ArchiveRead256MB(benchmark::State& state) {
   std::vector<Messaggio> letture;
   for (std::size_t i = 0; i < kPezzi; ++i)
     letture.push_back(
-        msg("archive_read", {"big.pdf", static_cast<double>(i * kPezzo), static_cast<double>(kPezzo)}));
+        messaggio("archive_read", {"big.pdf", static_cast<double>(i * kPezzo), static_cast<double>(kPezzo)}));
   std::size_t testo = 0;
   for (auto _ : state) {
     testo = 0;

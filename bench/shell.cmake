@@ -10,3 +10,4 @@ target_link_libraries(bare-webview PRIVATE PkgConfig::BARE_WEBKIT)
 
 add_executable(bridge-host-work ${CMAKE_CURRENT_SOURCE_DIR}/webview/host-work.cpp)
 target_link_libraries(bridge-host-work PRIVATE quibra_core)
+target_include_directories(bridge-host-work PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

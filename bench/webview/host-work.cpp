@@ -22,34 +22,13 @@
 #include "app/valori.h"
 #include "bridge/base64.h"
 #include "bridge/bridge.h"
+#include "desktop_vuoto.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace quibra;
 using Orologio = std::chrono::steady_clock;
-
-// Nothing on a desktop: a save panel is cancelled, which drops the save.
-class SenzaDesktop : public Desktop {
- public:
-  void savePanel(const std::string&, const std::optional<fs::path>&, const std::optional<std::string>&,
-                 Scelta s) override {
-    s(std::nullopt);
-  }
-  void openURI(const std::string&) override {}
-  std::optional<std::string> trash(const fs::path&) override { return std::nullopt; }
-  void refreshTheme() override {}
-  void quit() override {}
-  void later(std::function<void()> fn) override { fn(); }
-  bool hasWindow() const override { return false; }
-  bool hasWebView() const override { return false; }
-  void snapshot(Istantanea) override {}
-  void playInput(std::vector<InputEvent>, std::function<void()> done) override { done(); }
-};
-
-Messaggio msg(const std::string& name, Valore::Lista args) {
-  return Valore::oggetto({{"name", Valore(name)}, {"args", Valore(std::move(args))}});
-}
 
 // Runs one message and returns its duration in milliseconds; the reply is
 // kept until after the clock stops, as the shell hands it on afterwards.
@@ -85,30 +64,31 @@ int main(int argc, char** argv) {
   env["QUIBRA_ARCHIVE_DIR"] = doc.parent_path().string();
   env["QUIBRA_PREFS_FILE"] = (cartella / "preferenze.json").string();
 
-  SenzaDesktop desk;
+  DesktopVuoto desk;
   Bridge bridge(desk);
   std::ifstream in(doc, std::ios::binary);
   std::vector<unsigned char> bytes(pezzo);
   Risposta r = Risposta::vuota();
-  tempo(bridge, msg("save_begin", {"bench.bin"}), &r);
+  tempo(bridge, messaggio("save_begin", {"bench.bin"}), &r);
   const std::string id = r.testo();
   double unknown = 0, save = 0, read = 0, prefs = 0;
   bool ok = true;
   for (std::size_t i = 0; i < n; ++i) {
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(pezzo));
     std::string testo = base64Encode(bytes.data(), bytes.size());
-    unknown += tempo(bridge, msg("nope", {id, testo}), &r);
+    unknown += tempo(bridge, messaggio("nope", {id, testo}), &r);
     ok = ok && r.eErrore() && r.testo() == "unknown";
-    save += tempo(bridge, msg("save_chunk", {id, std::move(testo)}), &r);
+    save += tempo(bridge, messaggio("save_chunk", {id, std::move(testo)}), &r);
     ok = ok && !r.eErrore();
   }
-  tempo(bridge, msg("save_finish", {id}));
+  tempo(bridge, messaggio("save_finish", {id}));
 
   const std::string nome = doc.filename().string();
   std::size_t lunghezza = 0;
   for (std::size_t i = 0; i < n; ++i) {
     read += tempo(
-        bridge, msg("archive_read", {nome, static_cast<double>(i * pezzo), static_cast<double>(pezzo)}), &r);
+        bridge, messaggio("archive_read", {nome, static_cast<double>(i * pezzo), static_cast<double>(pezzo)}),
+        &r);
     lunghezza = r.testo().size();
     ok = ok && lunghezza == base64EncodedSize(pezzo);
   }
@@ -116,7 +96,7 @@ int main(int argc, char** argv) {
   std::ofstream(cartella / "preferenze.json", std::ios::binary)
       << '"' << std::string(lunghezza >= 2 ? lunghezza - 2 : 0, 'A') << '"';
   for (std::size_t i = 0; i < n; ++i) {
-    prefs += tempo(bridge, msg("prefs_load", {}), &r);
+    prefs += tempo(bridge, messaggio("prefs_load", {}), &r);
     ok = ok && r.testo().size() == lunghezza;
   }
   fs::remove_all(cartella, ec);

@@ -2,10 +2,9 @@
 
 #include <glib.h>
 
-#include <nlohmann/json.hpp>
-
 #include "app/file_atomico.h"
 #include "app/luoghi.h"
+#include "app/preferenze_host.h"
 #include "app/valori.h"
 
 namespace quibra {
@@ -19,16 +18,7 @@ bool supportata(std::string_view s) {
 }  // namespace
 
 std::string linguaDa(const std::optional<std::string>& prefsBytes, const std::vector<std::string>& sistema) {
-  if (prefsBytes) {
-    auto j = nlohmann::json::parse(*prefsBytes, nullptr, false);
-    if (!j.is_discarded() && j.is_object()) {
-      auto it = j.find("quibra-lang");
-      if (it != j.end() && it->is_string()) {
-        const auto& s = it->get_ref<const std::string&>();
-        if (supportata(s)) return s;
-      }
-    }
-  }
+  if (auto s = preferenzaTesto(prefsBytes, "quibra-lang"); s && supportata(*s)) return *s;
   for (const auto& entry : sistema) {
     std::string two = entry.substr(0, 2);
     if (supportata(two)) return two;

@@ -12,7 +12,7 @@ namespace quibra {
 std::optional<double> secondiRiduci(const std::string& testo) {
   if (testo.empty()) return std::nullopt;
   const char* s = testo.c_str();
-  // strtod skips leading blanks itself; the design wants them refused.
+  // strtod skips leading blanks itself; a value with blanks disables the timer.
   if (std::isspace(static_cast<unsigned char>(s[0]))) return std::nullopt;
   char* end = nullptr;
   double v = std::strtod(s, &end);

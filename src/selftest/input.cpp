@@ -1,10 +1,11 @@
 #include "selftest/input.h"
 
 #include <gdk/gdkkeysyms.h>
-#include <utf8proc.h>
 
 #include <cstring>
 #include <memory>
+
+#include "bridge/unicode.h"
 
 namespace quibra {
 
@@ -70,15 +71,9 @@ struct Riproduzione {
 
 // NFC of one cluster; a single code point if it composes to one.
 std::optional<gunichar> unCarattere(const std::string& s) {
-  utf8proc_uint8_t* nfc = utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(s.c_str()));
-  if (!nfc) return std::nullopt;
-  std::optional<gunichar> out;
-  utf8proc_int32_t cp;
-  const auto len = static_cast<utf8proc_ssize_t>(std::strlen(reinterpret_cast<char*>(nfc)));
-  utf8proc_ssize_t n = utf8proc_iterate(nfc, len, &cp);
-  if (n > 0 && n == len) out = static_cast<gunichar>(cp);
-  std::free(nfc);
-  return out;
+  auto c = nfc(s);
+  if (!c || c->empty() || g_utf8_strlen(c->c_str(), static_cast<gssize>(c->size())) != 1) return std::nullopt;
+  return g_utf8_get_char(c->c_str());
 }
 
 GdkDevice* dispositivo(bool tastiera) {

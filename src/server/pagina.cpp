@@ -76,40 +76,6 @@ std::optional<Bytes> paginaLeggi(std::string_view name) {
   return paginaLeggiDa(name, pacco.get(), PACCO_A.size() == 32 && !webRootForzata, appRoot);
 }
 
-namespace {
-// Spaces and tabs at both ends: Unicode space separators and the tab.
-std::string_view taglia(std::string_view s) {
-  auto spazioInizio = [](std::string_view t) -> std::size_t {
-    if (t.empty()) return 0;
-    unsigned char c = t[0];
-    if (c == ' ' || c == '\t') return 1;
-    if (t.size() >= 2 && c == 0xC2 && static_cast<unsigned char>(t[1]) == 0xA0) return 2;  // U+00A0
-    if (t.size() >= 3 && c == 0xE1 && static_cast<unsigned char>(t[1]) == 0x9A &&
-        static_cast<unsigned char>(t[2]) == 0x80)
-      return 3;  // U+1680
-    if (t.size() >= 3 && c == 0xE2 && static_cast<unsigned char>(t[1]) == 0x80) {
-      unsigned char d = t[2];
-      if ((d >= 0x80 && d <= 0x8A) || d == 0xAF) return 3;  // U+2000..200A, U+202F
-    }
-    if (t.size() >= 3 && c == 0xE2 && static_cast<unsigned char>(t[1]) == 0x81 &&
-        static_cast<unsigned char>(t[2]) == 0x9F)
-      return 3;  // U+205F
-    if (t.size() >= 3 && c == 0xE3 && static_cast<unsigned char>(t[1]) == 0x80 &&
-        static_cast<unsigned char>(t[2]) == 0x80)
-      return 3;  // U+3000
-    return 0;
-  };
-  auto spazioFine = [&](std::string_view t) -> std::size_t {
-    for (std::size_t k = 1; k <= 3 && k <= t.size(); ++k)
-      if (spazioInizio(t.substr(t.size() - k)) == k) return k;
-    return 0;
-  };
-  for (std::size_t k; (k = spazioInizio(s)) > 0;) s.remove_prefix(k);
-  for (std::size_t k; (k = spazioFine(s)) > 0;) s.remove_suffix(k);
-  return s;
-}
-}  // namespace
-
 std::string cspDa(const std::optional<Bytes>& headers) {
   std::string text;
   if (headers &&
@@ -125,9 +91,9 @@ std::string cspDa(const std::optional<Bytes>& headers) {
     // A carriage return before the line feed never reaches the value.
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) continue;
-    line = taglia(line);
+    line = tagliaSpazi(line);
     if (line.substr(0, prefix.size()) == prefix) {
-      std::string_view v = taglia(line.substr(prefix.size()));
+      std::string_view v = tagliaSpazi(line.substr(prefix.size()));
       std::string out(v);
       std::erase(out, '\r');
       return out;

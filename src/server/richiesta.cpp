@@ -9,38 +9,6 @@ namespace quibra {
 
 namespace {
 
-// Length of the Unicode space separator or tab that starts `t`, or 0.
-std::size_t spazioIniziale(std::string_view t) {
-  if (t.empty()) return 0;
-  const auto c = static_cast<unsigned char>(t[0]);
-  if (c == ' ' || c == '\t') return 1;
-  auto b = [&](std::size_t i) { return static_cast<unsigned char>(t[i]); };
-  if (t.size() >= 2 && c == 0xC2 && b(1) == 0xA0) return 2;  // U+00A0
-  if (t.size() < 3) return 0;
-  if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;  // U+1680
-  if (c == 0xE2 && b(1) == 0x80 && ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xAF))
-    return 3;                                               // U+2000..200A, U+202F
-  if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;  // U+205F
-  if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;  // U+3000
-  return 0;
-}
-
-// Removes spaces and tabs (Unicode space separators and the tab) at both ends.
-std::string_view taglia(std::string_view s) {
-  for (std::size_t k; (k = spazioIniziale(s)) > 0;) s.remove_prefix(k);
-  for (bool again = true; again;) {
-    again = false;
-    for (std::size_t k = 1; k <= 3 && k <= s.size(); ++k) {
-      if (spazioIniziale(s.substr(s.size() - k)) == k) {
-        s.remove_suffix(k);
-        again = true;
-        break;
-      }
-    }
-  }
-  return s;
-}
-
 // Splits at every `sep`, dropping empty pieces.
 std::vector<std::string_view> pezzi(std::string_view s, std::string_view sep) {
   std::vector<std::string_view> out;
@@ -170,7 +138,7 @@ Decisione decidi(std::span<const unsigned char> richiesta, std::uint16_t port, s
   std::string_view host;
   for (std::size_t i = 1; i < righe.size(); ++i) {
     if (auto n = intestazione(righe[i], "host:")) {
-      host = taglia(righe[i].substr(*n));
+      host = tagliaSpazi(righe[i].substr(*n));
       break;
     }
   }
@@ -191,7 +159,7 @@ Decisione decidi(std::span<const unsigned char> richiesta, std::uint16_t port, s
   for (std::size_t i = 1; i < righe.size(); ++i) {
     if (auto n = intestazione(righe[i], "cookie:")) {
       for (auto pezzo : pezzi(righe[i].substr(*n), ";")) {
-        pezzo = taglia(pezzo);
+        pezzo = tagliaSpazi(pezzo);
         if (iniziaCon(pezzo, "quibra=")) {
           biscotto = pezzo.substr(7);
           break;

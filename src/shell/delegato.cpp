@@ -6,6 +6,7 @@
 #include "app/lingua.h"
 #include "app/valori.h"
 #include "bridge/base64.h"
+#include "bridge/json_ordinato.h"
 #include "selftest/autotest.h"
 #include "shell/desktop_gtk.h"
 #include "shell/menu.h"
@@ -332,40 +333,6 @@ void AppDelegate::apriFile(const std::vector<std::string>& uris) {
   if (loaded) deliverOpenFiles();
 }
 
-namespace {
-std::string jsonStringa(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-  }
-  return out + "\"";
-}
-}  // namespace
-
 void AppDelegate::deliverOpenFiles() {
   std::vector<std::string> uris;
   uris.swap(pendingOpen);
@@ -377,13 +344,11 @@ void AppDelegate::deliverOpenFiles() {
     gsize len = 0;
     if (g_file_load_contents(f, nullptr, &contents, &len, nullptr, nullptr)) {
       gchar* base = g_file_get_basename(f);
-      // The name as the file system has it, shown as text; invalid bytes become U+FFFD.
-      gchar* nome = g_utf8_make_valid(base ? base : "", -1);
       if (!first) files += ",";
       first = false;
-      files += "{\"name\":" + jsonStringa(nome) + ",\"b64\":\"" +
+      // The name as the file system has it; bytes that are not UTF-8 become U+FFFD.
+      files += "{\"name\":" + stringaJson(base ? base : "", false) + ",\"b64\":\"" +
                base64Encode(reinterpret_cast<const unsigned char*>(contents), len) + "\"}";
-      g_free(nome);
       g_free(base);
       g_free(contents);
     }

@@ -110,7 +110,7 @@ void installaAzioniMenu(GtkApplication* app) {
     const char* nome;
     const char* tasto;
   };
-  // Control replaces the Command key of the original design (Linux convention).
+  // Control is the command modifier here (Linux convention).
   static const Voce voci[] = {
       {"about", nullptr},
       {"hide", "<Control>h"},

@@ -2,10 +2,7 @@
 
 #include <gio/gio.h>
 
-#include <nlohmann/json.hpp>
-
-#include "app/file_atomico.h"
-#include "app/luoghi.h"
+#include "app/preferenze_host.h"
 
 namespace quibra {
 
@@ -69,18 +66,8 @@ GtkCssProvider* fornitore() {
 }
 }  // namespace
 
-std::optional<std::string> temaDallePreferenze() {
-  auto text = leggiFile(prefsFile());
-  if (!text) return std::nullopt;
-  auto j = nlohmann::json::parse(*text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
-  auto it = j.find("quibra-theme");
-  if (it == j.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
-
 void aspettoFinestra(GtkWidget* window, WebKitWebView* web) {
-  auto tema = temaDallePreferenze();
+  auto tema = preferenzaTesto("quibra-theme");
   if (!window) return;
   GtkSettings* s = gtk_widget_get_settings(window);
   // What the desktop asked for before we changed anything.

@@ -8,8 +8,6 @@
 
 namespace quibra {
 
-// The theme value from the preferences file, if it holds a string.
-std::optional<std::string> temaDallePreferenze();
 // Applies the light or dark variant and the background colours to the window
 // (and its web view); nothing when window is null.
 void aspettoFinestra(GtkWidget* window, WebKitWebView* web);

@@ -9,9 +9,9 @@ import { makeFixturePdf, fixtureSize } from "../src/js/fixture.js";
 const PDFLib = loadPdfLib();
 const skip = PDFLib ? false : "pdf-lib is not installed (set QUIBRA_NODE_MODULES)";
 
-async function sources(spec) {
+async function sources(pagesByLabel) {
   const docs = new Map();
-  for (const [label, n] of Object.entries(spec)) {
+  for (const [label, n] of Object.entries(pagesByLabel)) {
     docs.set(label, await PDFLib.PDFDocument.load(await makeFixturePdf(PDFLib, n, label)));
   }
   return docs;
