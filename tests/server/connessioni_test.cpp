@@ -164,32 +164,35 @@ TEST(Connessioni, OutOfDescriptorsNeitherSpinsNorStops) {
   porta();
   rlimit prima{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &prima), 0);
-  // Room for five accepted connections and six clients: the sixth waits in
-  // the backlog while accepting it fails for want of a descriptor.
   const int aperti = descrittoriAperti() - 1;  // less the one that counted them
   rlimit stretto = prima;
-  stretto.rlim_cur = static_cast<rlim_t>(aperti + 11);
+  stretto.rlim_cur = static_cast<rlim_t>(aperti + 16);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &stretto), 0);
-  std::vector<int> clienti;
-  for (int i = 0; i < 6; ++i) {
-    int s = connetti(porta());
-    ASSERT_GE(s, 0) << i;
-    clienti.push_back(s);
-    std::this_thread::sleep_for(20ms);
-  }
+  // Take every free descriptor, whatever the process inherited, then give one
+  // back to a client: the server is left with a waiting connection and none to
+  // accept it into.
+  std::vector<int> riempitivi;
+  for (int d; (d = ::dup(2)) >= 0;) riempitivi.push_back(d);
+  ASSERT_EQ(errno, EMFILE);
+  ASSERT_FALSE(riempitivi.empty());
+  ::close(riempitivi.back());
+  riempitivi.pop_back();
+  const int cliente = connetti(porta());
+  ASSERT_GE(cliente, 0);
   std::this_thread::sleep_for(100ms);
   const double cpu0 = cpuSecondi();
   const auto t0 = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(500ms);
   const double cpu = cpuSecondi() - cpu0;
   const double muro = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  for (int d : riempitivi) ::close(d);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &prima), 0);
   EXPECT_LT(cpu, muro / 2) << "the accept loop spins while descriptors are exhausted";
 
   // Once descriptors are available the waiting client is served.
-  ASSERT_TRUE(inviaTutto(clienti.back(), "GET /assets/app.js HTTP/1.1\r\n" + host() + cookie() + "\r\n"));
-  EXPECT_EQ(leggiTutto(clienti.back()), appJs());
-  for (int s : clienti) ::close(s);
+  ASSERT_TRUE(inviaTutto(cliente, "GET /assets/app.js HTTP/1.1\r\n" + host() + cookie() + "\r\n"));
+  EXPECT_EQ(leggiTutto(cliente), appJs());
+  ::close(cliente);
   EXPECT_TRUE(tornaA(aperti + 1));
 }
 
