@@ -84,6 +84,9 @@ bool LocalServer::start(std::uint16_t first) {
       legato = ntohs(got.sin_port);
     }
     try {
+      // The pool reads the processor count from /sys on first use; doing that
+      // here keeps it off the accept thread's first connection.
+      lavoratoriServer();
       std::thread(&LocalServer::acceptLoop, s, legato).detach();
     } catch (const std::system_error&) {
       ::close(s);

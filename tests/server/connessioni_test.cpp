@@ -161,7 +161,9 @@ double cpuSecondi() {
 }
 
 TEST(Connessioni, OutOfDescriptorsNeitherSpinsNorStops) {
-  porta();
+  // One exchange first, so that nothing the server does once is left to run
+  // while the descriptors are counted and taken.
+  ASSERT_EQ(scambio("GET /assets/app.js HTTP/1.1\r\n" + host() + cookie() + "\r\n"), appJs());
   rlimit prima{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &prima), 0);
   const int aperti = descrittoriAperti() - 1;  // less the one that counted them
