@@ -1,0 +1,37 @@
+#!/bin/sh
+# The self-test window, shown and asked to minimise after 2.5 s, is iconified
+# by the window manager, and the page goes on running while it is hidden.
+# Xvfb has no window manager of its own, so one runs for this test.
+. "$(dirname "$0")/lib.sh" "$@"
+openbox --sm-disable > "$WORK/wm.log" 2>&1 &
+wm=$!
+trap 'kill "$wm" 2>/dev/null; rm -rf "$WORK"' EXIT
+n=0
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+  n=$((n + 1)); [ "$n" -lt 100 ] || fail "the window manager did not start"; sleep 0.1
+done
+
+QUIBRA_SELFTEST_SHOW=1 QUIBRA_SELFTEST_RIDUCI=2.5 run_selftest "$WORK/run" "$HERE/scripts/minimise.js" 90 &
+run=$!
+n=0
+while [ -z "$(xdotool search --onlyvisible --name '^quibra$' 2>/dev/null)" ]; do
+  n=$((n + 1)); [ "$n" -lt 300 ] || fail "the window was never on screen"; sleep 0.1
+done
+# Then iconic to the window manager, and no longer on screen.
+iconic() {
+  for w in $(xdotool search --name '^quibra$' 2>/dev/null); do
+    xprop -id "$w" WM_STATE 2>/dev/null | grep -q 'window state: Iconic' && return 0
+  done
+  return 1
+}
+n=0
+until iconic; do
+  n=$((n + 1)); [ "$n" -lt 300 ] || fail "the window was not minimised"; sleep 0.1
+done
+[ -z "$(xdotool search --onlyvisible --name '^quibra$' 2>/dev/null)" ] || fail "a minimised window is on screen"
+wait "$run" || exit 1
+cat "$WORK/run/result.json"; echo
+[ "$(json_get "$WORK/run/result.json" hidden)" = true ] || fail "the page did not see itself hidden"
+[ "$(json_get "$WORK/run/result.json" ticks)" = 6 ] || fail "the hidden page stopped running"
+[ "$(json_get "$WORK/run/result.json" stillHidden)" = true ] || fail "the window came back by itself"
+echo OK
