@@ -8,18 +8,10 @@ pak="$WORK/inst/share/quibra/app.pak"
 printf '\377' | dd of="$pak" bs=1 seek=20 conv=notrunc 2>/dev/null
 timeout -k 5 40 "$QUIBRA" > "$WORK/out.log" 2>&1 &
 pid=$!
-n=0
-while [ -z "$(xdotool search --onlyvisible --name '^quibra$' 2>/dev/null)" ]; do
-  n=$((n + 1)); [ "$n" -lt 200 ] || fail "no alert appeared"; sleep 0.1
-done
-wins=$(xdotool search --onlyvisible --name '^quibra$' | wc -l)
-[ "$wins" -eq 1 ] || fail "expected only the alert on screen, found $wins windows"
-w=$(xdotool search --onlyvisible --name '^quibra$')
-width=$(xdotool getwindowgeometry --shell "$w" | sed -n 's/^WIDTH=//p')
-[ "$width" -lt 1000 ] || fail "the main window is on screen (width $width)"
+wait_alert
 gdbus call --session --dest app.quibra.Quibra --object-path /app/quibra/Quibra/menus/menubar \
   --method org.gtk.Menus.Start "[0,1,2,3]" | grep -q "'Quit quibra'" || fail "menu not installed before the alert"
-xdotool windowfocus --sync "$w" key Return
+xdotool windowfocus --sync "$ALERT" key Return
 rc=0
 wait "$pid" || rc=$?
 [ "$rc" -eq 0 ] || fail "the app did not quit after the alert (status $rc)"

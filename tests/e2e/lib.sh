@@ -82,3 +82,17 @@ finish_selftest() {
   fi
   [ -f "$1/result.json" ] || { tail -20 "$1/stderr.log" >&2; fail "no result file"; }
 }
+
+# wait_alert — waits until the one window on screen is an alert, not the main
+# window, and sets ALERT to it.
+wait_alert() {
+  n=0
+  while [ -z "$(xdotool search --onlyvisible --name '^quibra$' 2>/dev/null)" ]; do
+    n=$((n + 1)); [ "$n" -lt 200 ] || fail "no alert appeared"; sleep 0.1
+  done
+  wins=$(xdotool search --onlyvisible --name '^quibra$' | wc -l)
+  [ "$wins" -eq 1 ] || fail "expected only the alert on screen, found $wins windows"
+  ALERT=$(xdotool search --onlyvisible --name '^quibra$')
+  width=$(xdotool getwindowgeometry --shell "$ALERT" | sed -n 's/^WIDTH=//p')
+  [ "$width" -lt 1000 ] || fail "the main window is on screen (width $width)"
+}

@@ -11,8 +11,8 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
   n=$((n + 1)); [ "$n" -lt 100 ] || fail "the window manager did not start"; sleep 0.1
 done
 
-QUIBRA_SELFTEST_SHOW=1 QUIBRA_SELFTEST_RIDUCI=2.5 run_selftest "$WORK/run" "$HERE/scripts/minimise.js" 90 &
-run=$!
+export QUIBRA_SELFTEST_SHOW=1 QUIBRA_SELFTEST_RIDUCI=2.5
+start_selftest "$WORK/run" "$HERE/scripts/minimise.js" 90
 n=0
 while [ -z "$(xdotool search --onlyvisible --name '^quibra$' 2>/dev/null)" ]; do
   n=$((n + 1)); [ "$n" -lt 300 ] || fail "the window was never on screen"; sleep 0.1
@@ -29,7 +29,7 @@ until iconic; do
   n=$((n + 1)); [ "$n" -lt 300 ] || fail "the window was not minimised"; sleep 0.1
 done
 [ -z "$(xdotool search --onlyvisible --name '^quibra$' 2>/dev/null)" ] || fail "a minimised window is on screen"
-wait "$run" || exit 1
+finish_selftest "$WORK/run"
 cat "$WORK/run/result.json"; echo
 [ "$(json_get "$WORK/run/result.json" hidden)" = true ] || fail "the page did not see itself hidden"
 [ "$(json_get "$WORK/run/result.json" ticks)" = 6 ] || fail "the hidden page stopped running"

@@ -7,20 +7,12 @@ shim=$3
 export QUIBRA_TEST_PORTE="$WORK/porte.txt"
 LD_PRELOAD="$shim" timeout -k 5 40 "$QUIBRA" > "$WORK/out.log" 2>&1 &
 pid=$!
-n=0
-while [ -z "$(xdotool search --onlyvisible --name '^quibra$' 2>/dev/null)" ]; do
-  n=$((n + 1)); [ "$n" -lt 200 ] || { cat "$WORK/out.log" >&2; fail "no alert appeared"; }; sleep 0.1
-done
-wins=$(xdotool search --onlyvisible --name '^quibra$' | wc -l)
-[ "$wins" -eq 1 ] || fail "expected only the alert on screen, found $wins windows"
-w=$(xdotool search --onlyvisible --name '^quibra$')
-width=$(xdotool getwindowgeometry --shell "$w" | sed -n 's/^WIDTH=//p')
-[ "$width" -lt 1000 ] || fail "the main window is on screen (width $width)"
+wait_alert
 # 8757 and the 29 ports after it, then any port the system gives.
 expected=$( (seq 8757 8786; echo 0) | tr '\n' ' ')
 tried=$(tr '\n' ' ' < "$QUIBRA_TEST_PORTE")
 [ "$tried" = "$expected" ] || fail "ports tried: $tried"
-xdotool windowfocus --sync "$w" key Return
+xdotool windowfocus --sync "$ALERT" key Return
 rc=0
 wait "$pid" || rc=$?
 [ "$rc" -eq 0 ] || fail "the app did not quit after the alert (status $rc)"
