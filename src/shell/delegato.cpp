@@ -3,6 +3,8 @@
 #include <gdk/gdkkeysyms.h>
 #include <gio/gio.h>
 
+#include <string_view>
+
 #include "app/lingua.h"
 #include "app/valori.h"
 #include "bridge/base64.h"
@@ -79,7 +81,28 @@ struct Segnali {
   }
 
   static void caricamento(WebKitWebView*, WebKitLoadEvent ev, gpointer data) {
-    if (ev == WEBKIT_LOAD_FINISHED) static_cast<AppDelegate*>(data)->paginaCaricata();
+    auto* d = static_cast<AppDelegate*>(data);
+    if (ev == WEBKIT_LOAD_STARTED) d->caricamentoFallito = false;
+    if (ev != WEBKIT_LOAD_FINISHED) return;
+    if (d->caricamentoFallito) {
+      d->caricamentoFallito = false;
+      return;
+    }
+    d->paginaCaricata();
+  }
+
+  static gboolean caricamentoNonRiuscito(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* err,
+                                         gpointer data) {
+    static_cast<AppDelegate*>(data)->caricamentoFallito = true;
+    // A navigation replaced by another is not worth a line.
+    if (!g_error_matches(err, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+      // Never the query: the first address carries the access token.
+      std::string_view senza(uri ? uri : "");
+      senza = senza.substr(0, senza.find_first_of("?#"));
+      g_printerr("quibra: the page did not load (%.*s): %s\n", static_cast<int>(senza.size()), senza.data(),
+                 err ? err->message : "");
+    }
+    return FALSE;
   }
 
   static gboolean processoFinito(WebKitWebView* web, WebKitWebProcessTerminationReason, gpointer) {
@@ -226,6 +249,7 @@ void AppDelegate::configuraVistaWeb() {
 
   g_signal_connect(web, "decide-policy", G_CALLBACK(Segnali::politica), this);
   g_signal_connect(web, "load-changed", G_CALLBACK(Segnali::caricamento), this);
+  g_signal_connect(web, "load-failed", G_CALLBACK(Segnali::caricamentoNonRiuscito), this);
   g_signal_connect(web, "web-process-terminated", G_CALLBACK(Segnali::processoFinito), this);
   g_signal_connect(web, "run-file-chooser", G_CALLBACK(Segnali::sceltaFile), this);
 }

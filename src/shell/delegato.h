@@ -28,6 +28,8 @@ class AppDelegate {
   std::unique_ptr<Bridge> bridge;
   std::vector<std::string> pendingOpen;  // file URIs, in arrival order
   bool loaded = false;
+  // WebKit ends a failed load with "finished" too; that one is not a page.
+  bool caricamentoFallito = false;
   bool chiusuraConfermata = false;
 
   // GApplication "startup": the launch of the window and web view.

@@ -15,6 +15,12 @@ export LANGUAGE=en LANG=C.UTF-8
 trap 'rm -rf "$WORK"' EXIT
 
 fail() {
+  # What the app printed, for the CI log.
+  for log in "$WORK"/*/stderr.log; do
+    [ -f "$log" ] || continue
+    echo "--- ${log#"$WORK"/}" >&2
+    grep -v '^dbus-daemon' "$log" | tail -n 15 >&2
+  done
   echo "FAIL: $*" >&2
   exit 1
 }
@@ -88,7 +94,9 @@ finish_selftest() {
 wait_alert() {
   n=0
   while [ -z "$(xdotool search --onlyvisible --name '^quibra$' 2>/dev/null)" ]; do
-    n=$((n + 1)); [ "$n" -lt 200 ] || fail "no alert appeared"; sleep 0.1
+    n=$((n + 1))
+    [ "$n" -lt 200 ] || { grep -v '^dbus-daemon' "$WORK/out.log" 2>/dev/null | tail -20 >&2; fail "no alert appeared"; }
+    sleep 0.1
   done
   wins=$(xdotool search --onlyvisible --name '^quibra$' | wc -l)
   [ "$wins" -eq 1 ] || fail "expected only the alert on screen, found $wins windows"

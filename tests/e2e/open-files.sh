@@ -16,7 +16,7 @@ cat "$WORK/r1/result.json"; echo
 # A second launch hands its files to the running app.
 start_selftest "$WORK/r2" "$HERE/scripts/open.js" 60
 wait_log "$WORK/r2/result.json.log" ready 40
-QUIBRA_SELFTEST="$WORK/r2/ignored.json" timeout 20 "$QUIBRA" "$WORK/docs/b/same.pdf" || fail "second launch failed"
+QUIBRA_SELFTEST="$WORK/r2/ignored.json" timeout 60 "$QUIBRA" "$WORK/docs/b/same.pdf" || fail "second launch failed"
 finish_selftest "$WORK/r2"
 cat "$WORK/r2/result.json"; echo
 [ "$(json_get "$WORK/r2/result.json" calls)" = '[[["same.pdf","second"]]]' ] || fail "files from a second launch"

@@ -1,6 +1,8 @@
 // Synthetic input through the real event path: clicks, a drag, keys, text,
 // and the editing shortcuts.
 const api = window.pywebview.api;
+// The test page's module may run after the load has been reported finished.
+for (let i = 0; i < 200 && !window.__registro; i++) await new Promise((r) => setTimeout(r, 50));
 const rec = window.__registro;
 const errors = [];
 const check = (cond, what) => { if (!cond) errors.push(what); };
