@@ -321,6 +321,13 @@ function checkDoc(doc) {
   return null;
 }
 
+// Tells the user what went wrong; the same text goes back in the result.
+function failure(key, e) {
+  const error = errorText(e);
+  showMessage("error", t(key, { error }));
+  return { status: "error", error };
+}
+
 async function saveDoc(doc = currentDoc()) {
   const refused = checkDoc(doc);
   if (refused) return refused;
@@ -329,8 +336,7 @@ async function saveDoc(doc = currentDoc()) {
     try {
       bytes = await produce(doc);
     } catch (e) {
-      showMessage("error", t("produceFailed", { error: errorText(e) }));
-      return { status: "error", error: errorText(e) };
+      return failure("produceFailed", e);
     }
     const name = pdfName(doc.name);
     if (!state.native) {
@@ -350,8 +356,7 @@ async function saveDoc(doc = currentDoc()) {
       showMessage("success", t("saved", { path }));
       return { status: "saved", path, size: bytes.length };
     } catch (e) {
-      showMessage("error", t("saveFailed", { error: errorText(e) }));
-      return { status: "error", error: errorText(e) };
+      return failure("saveFailed", e);
     }
   });
 }
@@ -365,8 +370,7 @@ async function archiveDoc(doc = currentDoc()) {
     try {
       bytes = await produce(doc);
     } catch (e) {
-      showMessage("error", t("produceFailed", { error: errorText(e) }));
-      return { status: "error", error: errorText(e) };
+      return failure("produceFailed", e);
     }
     try {
       const stored = await host.archiveBytes(pdfName(doc.name), bytes, {
@@ -375,8 +379,7 @@ async function archiveDoc(doc = currentDoc()) {
       showMessage("success", t("archived", { name: stored }));
       return { status: "archived", name: stored, size: bytes.length };
     } catch (e) {
-      showMessage("error", t("archiveFailed", { error: errorText(e) }));
-      return { status: "error", error: errorText(e) };
+      return failure("archiveFailed", e);
     }
   });
   if (result.status === "archived" && state.archive.open) await refreshArchive();
