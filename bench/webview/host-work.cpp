@@ -19,8 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/valori.h"
-#include "bridge/base64.h"
+#include "base/base64.h"
 #include "bridge/bridge.h"
 #include "desktop_vuoto.h"
 
@@ -60,12 +59,9 @@ int main(int argc, char** argv) {
   char tmp[] = "/tmp/quibra-host-work-XXXXXX";
   if (!::mkdtemp(tmp)) return 1;
   const fs::path cartella = tmp;
-  env.clear();
-  env["QUIBRA_ARCHIVE_DIR"] = doc.parent_path().string();
-  env["QUIBRA_PREFS_FILE"] = (cartella / "preferenze.json").string();
-
   DesktopVuoto desk;
-  Bridge bridge(desk);
+  Bridge bridge(desk, impostazioniDa({{"QUIBRA_ARCHIVE_DIR", doc.parent_path().string()},
+                                      {"QUIBRA_PREFS_FILE", (cartella / "preferenze.json").string()}}));
   std::ifstream in(doc, std::ios::binary);
   std::vector<unsigned char> bytes(pezzo);
   Risposta r = Risposta::vuota();

@@ -5,8 +5,7 @@
 
 #include <memory>
 
-#include "app/luoghi.h"
-#include "bridge/unicode.h"
+#include "base/unicode.h"
 
 namespace quibra {
 
@@ -32,16 +31,16 @@ std::optional<std::string> voceEquivalente(const fs::path& dir, const std::strin
 }
 }  // namespace
 
-std::string cartellaArchivio() { return senzaBarra(archiveDir()).string(); }
+std::string cartellaArchivio(const fs::path& archiveDir) { return senzaBarra(archiveDir).string(); }
 
-std::optional<fs::path> archiveItem(std::string_view name) {
+std::optional<fs::path> archiveItem(const fs::path& archiveDir, std::string_view name) {
   while (!name.empty() && name.back() == '/') name.remove_suffix(1);
   auto barra = name.rfind('/');
   std::string n(barra == std::string_view::npos ? name : name.substr(barra + 1));
   if (n.empty() || n == "." || n == ".." || n[0] == '.') return std::nullopt;
   if (n.find('\0') != std::string::npos) return std::nullopt;
 
-  fs::path base = senzaBarra(archiveDir());
+  fs::path base = senzaBarra(archiveDir);
   fs::path c = (base / n).lexically_normal();
   if (senzaBarra(c.parent_path()) != base) return std::nullopt;
 

@@ -12,15 +12,13 @@
 #include <limits>
 #include <memory>
 
-#include "app/file_atomico.h"
-#include "app/luoghi.h"
-#include "app/valori.h"
+#include "base/base64.h"
+#include "base/file_atomico.h"
+#include "base/unicode.h"
 #include "bridge/archivio.h"
-#include "bridge/base64.h"
 #include "bridge/bridge.h"
 #include "bridge/nomi_file.h"
 #include "bridge/sistema.h"
-#include "bridge/unicode.h"
 
 namespace quibra {
 
@@ -62,14 +60,14 @@ std::optional<std::string> leggiIntervallo(int fd, std::int64_t offset, std::int
 }  // namespace
 
 void Bridge::archiveInfo(const Argomenti&, Rispondi& r) {
-  r(Risposta::diOggetto({{"dir", cartellaArchivio()}}));
+  r(Risposta::diOggetto({{"dir", cartellaArchivio(luoghi().archiveDir)}}));
 }
 
 void Bridge::archiveFinish(const Argomenti& a, Rispondi& r) {
   auto nodo = parts.extract(a.testo(0));
   if (nodo.empty()) return r(Risposta::conErrore("missing"));
   PendingSave save = std::move(nodo.mapped());
-  fs::path cartella = archiveDir();
+  const fs::path& cartella = luoghi().archiveDir;
   if (auto err = creaCartella(cartella)) return r(Risposta::conErrore(*err));
   fs::path dest = uniqueURL(cartella, save.name);
   if (auto err = scriviAtomico(dest, save.data.bytes())) return r(Risposta::conErrore(*err));
@@ -79,7 +77,7 @@ void Bridge::archiveFinish(const Argomenti& a, Rispondi& r) {
 
 void Bridge::archiveList(const Argomenti&, Rispondi& r) {
   std::vector<Risposta::Elemento> voci;
-  fs::path cartella = archiveDir();
+  const fs::path& cartella = luoghi().archiveDir;
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(cartella.c_str()), ::closedir);
   if (d) {
     while (dirent* e = ::readdir(d.get())) {
@@ -100,7 +98,7 @@ void Bridge::archiveList(const Argomenti&, Rispondi& r) {
 }
 
 void Bridge::archiveRead(const Argomenti& a, Rispondi& r) {
-  auto file = archiveItem(a.testo(0));
+  auto file = archiveItem(luoghi().archiveDir, a.testo(0));
   if (!file) return r(Risposta::vuota());
   int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return r(Risposta::vuota());
@@ -114,12 +112,11 @@ void Bridge::archiveRead(const Argomenti& a, Rispondi& r) {
 }
 
 void Bridge::archiveDelete(const Argomenti& a, Rispondi& r) {
-  auto file = archiveItem(a.testo(0));
+  auto file = archiveItem(luoghi().archiveDir, a.testo(0));
   if (!file) return r(Risposta::conErrore("missing"));
   // Only the user's own archive goes to the trash; a test or override folder
   // is emptied for good.
-  bool predefinita = !envHas("QUIBRA_ARCHIVE_DIR") && !selftestHome();
-  if (predefinita) {
+  if (luoghi().archivioPredefinito) {
     if (auto err = desktop_.trash(*file)) return r(Risposta::conErrore(*err));
   } else if (::unlink(file->c_str()) != 0) {
     return r(Risposta::conErrore(std::strerror(errno)));
@@ -128,8 +125,10 @@ void Bridge::archiveDelete(const Argomenti& a, Rispondi& r) {
 }
 
 void Bridge::archiveReveal(const Argomenti&, Rispondi& r) {
-  fs::path cartella = archiveDir();
-  creaCartella(cartella);
+  const fs::path& cartella = luoghi().archiveDir;
+  // A folder that cannot be made is still handed over: the file manager
+  // then says itself why it cannot show it.
+  (void)creaCartella(cartella);
   if (auto uri = uriDaPercorso(cartella)) desktop_.openURI(*uri);
   r(Risposta::vero());
 }

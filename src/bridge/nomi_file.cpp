@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <utf8proc.h>
 
-#include "bridge/unicode.h"
+#include "base/unicode.h"
 
 namespace quibra {
 

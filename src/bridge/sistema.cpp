@@ -36,7 +36,7 @@ std::optional<std::string> uriDaPercorso(const std::filesystem::path& p) {
 
 bool uriValido(const std::string& text) { return g_uri_is_valid(text.c_str(), G_URI_FLAGS_NONE, nullptr); }
 
-std::optional<std::string> spostaNelCestino(const std::filesystem::path& file) {
+Errore spostaNelCestino(const std::filesystem::path& file) {
   GFile* f = g_file_new_for_path(file.c_str());
   GError* err = nullptr;
   gboolean ok = g_file_trash(f, nullptr, &err);

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "base/errore.h"
+
 namespace quibra {
 
 // The XDG download directory, or nothing when the user has none set.
@@ -16,6 +18,6 @@ std::optional<std::string> uriDaPercorso(const std::filesystem::path& p);
 // True when the text parses as an absolute URI.
 bool uriValido(const std::string& text);
 // GIO's move to the trash; nullopt on success, else the GError's message.
-std::optional<std::string> spostaNelCestino(const std::filesystem::path& file);
+Errore spostaNelCestino(const std::filesystem::path& file);
 
 }  // namespace quibra

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "app/file_atomico.h"
+#include "base/file_atomico.h"
 #include "package/sigillo.h"
 
 namespace quibra {

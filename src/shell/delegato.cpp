@@ -6,9 +6,8 @@
 #include <string_view>
 
 #include "app/lingua.h"
-#include "app/valori.h"
-#include "bridge/base64.h"
-#include "bridge/json_ordinato.h"
+#include "base/base64.h"
+#include "base/json_ordinato.h"
 #include "selftest/autotest.h"
 #include "shell/desktop_gtk.h"
 #include "shell/menu.h"
@@ -21,8 +20,14 @@ namespace quibra {
 
 std::unique_ptr<AppDelegate> delegate;
 
-AppDelegate::AppDelegate()
-    : desktop(std::make_unique<DesktopGtk>(*this)), bridge(std::make_unique<Bridge>(*desktop)) {}
+AppDelegate::AppDelegate(const ValoriAvvio& valori)
+    : valori_(valori),
+      uiLang(valori.uiLang),
+      server(valori.impostazioniServer()),
+      desktop(std::make_unique<DesktopGtk>(*this)),
+      bridge(std::make_unique<Bridge>(
+          *desktop,
+          ImpostazioniBridge{valori.luoghi, valori.selftest, valori.siteBase, [this] { return uiLang; }})) {}
 
 AppDelegate::~AppDelegate() {
   if (salvaStatoTimer_) g_source_remove(salvaStatoTimer_);
@@ -69,11 +74,11 @@ struct Segnali {
     WebKitURIRequest* req = webkit_navigation_action_get_request(a);
     const gchar* uri = req ? webkit_uri_request_get_uri(req) : nullptr;
     const bool link = webkit_navigation_action_get_navigation_type(a) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-    Decisione dec = decidiNavigazione(uri ? uri : "", link, d->server.port());
-    if (dec == Decisione::ApriFuori) apriConSistema(uri);
+    SceltaNavigazione dec = decidiNavigazione(uri ? uri : "", link, d->server.port());
+    if (dec == SceltaNavigazione::ApriFuori) apriConSistema(uri);
     // A new-window action never opens a second window: an allowed one is
     // simply not followed, so the page itself stays where it is.
-    if (dec == Decisione::Consenti && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+    if (dec == SceltaNavigazione::Consenti && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
       webkit_policy_decision_use(decision);
     else
       webkit_policy_decision_ignore(decision);
@@ -194,7 +199,7 @@ struct Segnali {
 };
 
 void AppDelegate::buildMenu() {
-  GMenuModel* m = creaMenu();
+  GMenuModel* m = creaMenu(uiLang);
   gtk_application_set_menubar(app, m);
   g_object_unref(m);
 }
@@ -210,7 +215,7 @@ void AppDelegate::mostraAvviso(const std::string& messaggio, const std::string& 
 }
 
 void AppDelegate::configuraVistaWeb() {
-  const bool selftest = envHas("QUIBRA_SELFTEST");
+  const bool selftest = valori_.selftest.attivo;
   WebKitWebsiteDataManager* dati;
   if (selftest) {
     dati = webkit_website_data_manager_new_ephemeral();
@@ -231,13 +236,13 @@ void AppDelegate::configuraVistaWeb() {
   g_signal_connect(ucm, "script-message-with-reply-received::quibra", G_CALLBACK(Segnali::messaggio), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "quibra", nullptr);
   WebKitUserScript* script =
-      webkit_user_script_new(bridgeJS.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(valori_.bridgeJS.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(ucm, script);
   webkit_user_script_unref(script);
 
   WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_developer_extras(settings, envHas("QUIBRA_DEBUG"));
+  webkit_settings_set_enable_developer_extras(settings, valori_.debug);
   // WebKitGTK does not throttle a hidden or minimised view the way the other
   // platform's inactive scheduling policy does, so nothing to switch off here.
 
@@ -257,10 +262,10 @@ void AppDelegate::configuraVistaWeb() {
 void AppDelegate::applicationDidFinishLaunching() {
   installaAzioniMenu(app);
   buildMenu();
-  if (paginaRotta) {
-    mostraAvviso(L("Il contenuto di quibra è danneggiato", "The content of quibra is damaged",
+  if (valori_.paginaRotta) {
+    mostraAvviso(L(uiLang, "Il contenuto di quibra è danneggiato", "The content of quibra is damaged",
                    "Der Inhalt von quibra ist beschädigt", "Le contenu de quibra est endommagé"),
-                 L("quibra non si aprirà. Scaricalo di nuovo dal sito di quibra.",
+                 L(uiLang, "quibra non si aprirà. Scaricalo di nuovo dal sito di quibra.",
                    "quibra will not open. Please download it again from the quibra website.",
                    "quibra wird nicht geöffnet. Bitte laden Sie es erneut von der quibra-Website herunter.",
                    "quibra ne s’ouvrira pas. Veuillez le télécharger à nouveau depuis le site de quibra."));
@@ -268,7 +273,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     return;
   }
   if (!server.start(8757)) {
-    mostraAvviso(L("quibra non riesce a partire", "quibra cannot start", "quibra kann nicht starten",
+    mostraAvviso(L(uiLang, "quibra non riesce a partire", "quibra cannot start", "quibra kann nicht starten",
                    "quibra ne peut pas démarrer"),
                  "");
     g_application_quit(G_APPLICATION(app));
@@ -276,8 +281,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   }
   configuraVistaWeb();
 
-  const bool selftest = envHas("QUIBRA_SELFTEST");
-  const bool nascosta = selftest && !envHas("QUIBRA_SELFTEST_SHOW");
+  const bool selftest = valori_.selftest.attivo;
+  const bool nascosta = selftest && !valori_.selftest.mostra;
   window = gtk_application_window_new(app);
   gtk_window_set_title(GTK_WINDOW(window), "quibra");
   gtk_window_set_icon_name(GTK_WINDOW(window), "quibra");
@@ -286,7 +291,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   g.min_width = 760;
   g.min_height = 560;
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &g, GDK_HINT_MIN_SIZE);
-  aspettoFinestra(window, web);
+  aspettoFinestra(window, web, valori_.luoghi.prefsFile);
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
   if (!selftest) {
     // A size and place remembered from an earlier run replace the centred default.
@@ -303,10 +308,10 @@ void AppDelegate::applicationDidFinishLaunching() {
   g_signal_connect(window, "destroy", G_CALLBACK(Segnali::distrutta), this);
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web));
-  aspettoFinestra(window, web);
+  aspettoFinestra(window, web, valori_.luoghi.prefsFile);
   gtk_widget_show(GTK_WIDGET(web));
 
-  const std::string primo = "http://127.0.0.1:" + std::to_string(server.port()) + "/?k=" + gettone;
+  const std::string primo = "http://127.0.0.1:" + std::to_string(server.port()) + "/?k=" + valori_.gettone;
   webkit_web_view_load_uri(web, primo.c_str());
 
   if (nascosta) {
@@ -318,7 +323,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   } else {
     gtk_window_present(GTK_WINDOW(window));
   }
-  if (selftest) avviaTimerRiduci(GTK_WINDOW(window));
+  if (selftest) avviaTimerRiduci(GTK_WINDOW(window), valori_.selftest.riduci);
 }
 
 void AppDelegate::salvaStatoFinestra() {
@@ -340,14 +345,14 @@ void AppDelegate::salvaStatoFinestra() {
 
 void AppDelegate::paginaCaricata() {
   loaded = true;
-  std::string lingua = linguaApp();
+  std::string lingua = linguaApp(valori_.luoghi.prefsFile);
   if (lingua != uiLang) {
     uiLang = lingua;
     buildMenu();
   }
   deliverOpenFiles();
-  if (envHas("QUIBRA_SELFTEST"))
-    eseguiScriptAutotest(web, [] {
+  if (valori_.selftest.attivo)
+    eseguiScriptAutotest(web, valori_.selftest, [] {
       if (delegate) delegate->richiediUscita();
     });
 }
@@ -413,12 +418,12 @@ void AppDelegate::occupato(std::function<void(bool)> completion) {
 bool AppDelegate::confermaChiusura() {
   GtkWidget* dlg =
       gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s",
-                             L("Un lavoro è in corso", "A job is in progress", "Eine Aufgabe läuft gerade",
-                               "Un travail est en cours")
+                             L(uiLang, "Un lavoro è in corso", "A job is in progress",
+                               "Eine Aufgabe läuft gerade", "Un travail est en cours")
                                  .c_str());
   gtk_message_dialog_format_secondary_text(
       GTK_MESSAGE_DIALOG(dlg), "%s",
-      L("Se chiudi quibra adesso, il lavoro si interrompe e il risultato va perso.",
+      L(uiLang, "Se chiudi quibra adesso, il lavoro si interrompe e il risultato va perso.",
         "If you close quibra now, the job stops and the result is lost.",
         "Wenn Sie quibra jetzt schliessen, wird die Aufgabe abgebrochen und das Ergebnis geht verloren.",
         "Si vous fermez quibra maintenant, le travail s’arrête et le résultat est perdu.")
@@ -427,10 +432,12 @@ bool AppDelegate::confermaChiusura() {
   enum { kContinua = 1000, kChiudi = 1001 };
   gtk_dialog_add_button(
       GTK_DIALOG(dlg),
-      L("Continua il lavoro", "Keep working", "Weiterarbeiten", "Continuer le travail").c_str(), kContinua);
+      L(uiLang, "Continua il lavoro", "Keep working", "Weiterarbeiten", "Continuer le travail").c_str(),
+      kContinua);
   gtk_dialog_add_button(
       GTK_DIALOG(dlg),
-      L("Chiudi lo stesso", "Close anyway", "Trotzdem schliessen", "Fermer quand même").c_str(), kChiudi);
+      L(uiLang, "Chiudi lo stesso", "Close anyway", "Trotzdem schliessen", "Fermer quand même").c_str(),
+      kChiudi);
   gtk_dialog_set_default_response(GTK_DIALOG(dlg), kContinua);
   gtk_window_set_keep_above(GTK_WINDOW(dlg), TRUE);
   const int r = gtk_dialog_run(GTK_DIALOG(dlg));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/avvio.h"
 #include "bridge/bridge.h"
 #include "server/local_server.h"
 
@@ -17,9 +18,15 @@ class DesktopGtk;
 
 class AppDelegate {
  public:
-  AppDelegate();
+  // The start-up values must outlive the delegate.
+  explicit AppDelegate(const ValoriAvvio& valori);
   ~AppDelegate();
+  const ValoriAvvio& valori() const { return valori_; }
 
+  const ValoriAvvio& valori_;
+  // The interface language: start-up's choice, then the preferences' after
+  // every page load.
+  std::string uiLang;
   GtkApplication* app = nullptr;
   GtkWidget* window = nullptr;  // GtkApplicationWindow
   WebKitWebView* web = nullptr;

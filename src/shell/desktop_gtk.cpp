@@ -61,11 +61,9 @@ void DesktopGtk::savePanel(const std::string& proposedName,
 
 void DesktopGtk::openURI(const std::string& uri) { apriConSistema(uri); }
 
-std::optional<std::string> DesktopGtk::trash(const std::filesystem::path& file) {
-  return spostaNelCestino(file);
-}
+Errore DesktopGtk::trash(const std::filesystem::path& file) { return spostaNelCestino(file); }
 
-void DesktopGtk::refreshTheme() { aspettoFinestra(d_.window, d_.web); }
+void DesktopGtk::refreshTheme() { aspettoFinestra(d_.window, d_.web, d_.valori().luoghi.prefsFile); }
 
 void DesktopGtk::quit() { d_.richiediUscita(); }
 

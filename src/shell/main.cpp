@@ -45,13 +45,15 @@ int main(int argc, char** argv) {
     std::fputs("quibra: resource directory not found (expected share/quibra beside bin/)\n", stderr);
     return 1;
   }
-  if (auto err = avvio(*res, environ)) {
+  // The values live until the process ends: the server's threads read them.
+  static ValoriAvvio valori;
+  if (auto err = avvio(*res, environ, Bridge::nomiComandi(), valori)) {
     std::fprintf(stderr, "%s\n", err->c_str());
     return 1;
   }
   // Linux needs no counterpart of the long-running user activity: nothing
   // throttles or suddenly terminates a desktop process here.
-  delegate = std::make_unique<AppDelegate>();
+  delegate = std::make_unique<AppDelegate>(valori);
   GtkApplication* app = gtk_application_new("app.quibra.Quibra", G_APPLICATION_HANDLES_OPEN);
   g_signal_connect(app, "startup", G_CALLBACK(startup), nullptr);
   g_signal_connect(app, "activate", G_CALLBACK(activate), nullptr);

@@ -66,8 +66,8 @@ GtkCssProvider* fornitore() {
 }
 }  // namespace
 
-void aspettoFinestra(GtkWidget* window, WebKitWebView* web) {
-  auto tema = preferenzaTesto("quibra-theme");
+void aspettoFinestra(GtkWidget* window, WebKitWebView* web, const std::filesystem::path& prefsFile) {
+  auto tema = preferenzaTesto(prefsFile, "quibra-theme");
   if (!window) return;
   GtkSettings* s = gtk_widget_get_settings(window);
   // What the desktop asked for before we changed anything.

@@ -93,14 +93,15 @@ TEST_F(ArchivioTest, ListKeepsFractionsOfSecondsAndComposesNames) {
 }
 
 TEST_F(ArchivioTest, ArchiveItemRefusals) {
+  const fs::path cartella = luoghiDa(Ambiente(env)).archiveDir;
   for (const std::string& n : std::vector<std::string>{"", ".", "..", ".hidden", "x/.hidden", "x/..", "/",
                                                        "a/..", std::string("a\0b", 3)})
-    EXPECT_FALSE(archiveItem(n)) << n;
-  EXPECT_EQ(archiveItem("report.pdf"), arch / "report.pdf");
-  EXPECT_EQ(archiveItem("../report.pdf"), arch / "report.pdf");
-  EXPECT_EQ(archiveItem("x/y/report.pdf"), arch / "report.pdf");
-  EXPECT_EQ(archiveItem("/etc/passwd"), arch / "passwd");
-  EXPECT_EQ(archiveItem("report.pdf/"), arch / "report.pdf");
+    EXPECT_FALSE(archiveItem(cartella, n)) << n;
+  EXPECT_EQ(archiveItem(cartella, "report.pdf"), arch / "report.pdf");
+  EXPECT_EQ(archiveItem(cartella, "../report.pdf"), arch / "report.pdf");
+  EXPECT_EQ(archiveItem(cartella, "x/y/report.pdf"), arch / "report.pdf");
+  EXPECT_EQ(archiveItem(cartella, "/etc/passwd"), arch / "passwd");
+  EXPECT_EQ(archiveItem(cartella, "report.pdf/"), arch / "report.pdf");
 }
 
 TEST_F(ArchivioTest, ReadRanges) {

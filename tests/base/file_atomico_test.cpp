@@ -1,4 +1,4 @@
-#include "app/file_atomico.h"
+#include "base/file_atomico.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,10 +12,10 @@ namespace fs = std::filesystem;
 TEST(FileAtomico, ReplacesWholeAndLeavesNoTemporaryFiles) {
   fs::path dir = fs::temp_directory_path() / ("quibra-atom-" + std::to_string(::getpid()));
   fs::remove_all(dir);
-  ASSERT_EQ(creaCartella(dir / "a/b"), std::nullopt);
+  ASSERT_EQ(creaCartella(dir / "a/b").testo(), std::nullopt);
   fs::path f = dir / "a/b/doc.pdf";
-  ASSERT_EQ(scriviAtomico(f, std::string_view("first version")), std::nullopt);
-  ASSERT_EQ(scriviAtomico(f, std::string_view("second")), std::nullopt);
+  ASSERT_EQ(scriviAtomico(f, std::string_view("first version")).testo(), std::nullopt);
+  ASSERT_EQ(scriviAtomico(f, std::string_view("second")).testo(), std::nullopt);
   EXPECT_EQ(leggiFile(f), "second");
   int count = 0;
   for (auto& e : fs::directory_iterator(dir / "a/b")) {
@@ -31,7 +31,7 @@ TEST(FileAtomico, FailureLeavesDestinationUntouched) {
   fs::remove_all(dir);
   fs::create_directories(dir / "target.pdf");  // a folder where the file should go
   auto err = scriviAtomico(dir / "target.pdf", std::string_view("x"));
-  ASSERT_TRUE(err.has_value());
+  ASSERT_TRUE(static_cast<bool>(err));
   EXPECT_FALSE(err->empty());
   EXPECT_TRUE(fs::is_directory(dir / "target.pdf"));
   int count = 0;
@@ -40,7 +40,7 @@ TEST(FileAtomico, FailureLeavesDestinationUntouched) {
     ++count;
   }
   EXPECT_EQ(count, 1) << "no temporary file left behind";
-  EXPECT_TRUE(scriviAtomico(dir / "missing/x.pdf", std::string_view("x")).has_value());
+  EXPECT_TRUE(scriviAtomico(dir / "missing/x.pdf", std::string_view("x")).testo().has_value());
   EXPECT_EQ(leggiFile(dir / "target.pdf"), std::nullopt) << "a folder does not read as a file";
   fs::remove_all(dir);
 }
