@@ -11,7 +11,9 @@
 #include "bridge/json_ordinato.h"
 #include "selftest/autotest.h"
 #include "shell/desktop_gtk.h"
+#include "shell/limiti_pagina.h"
 #include "shell/menu.h"
+#include "shell/pagina_nascosta.h"
 #include "shell/regole_navigazione.h"
 #include "shell/stato_finestra.h"
 #include "shell/tema.h"
@@ -238,11 +240,11 @@ void AppDelegate::configuraVistaWeb() {
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, envHas("QUIBRA_DEBUG"));
-  // WebKitGTK does not throttle a hidden or minimised view the way the other
-  // platform's inactive scheduling policy does, so nothing to switch off here.
+  velocitaPienaNascosta(settings);
 
   web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager", ucm,
                                      "settings", settings, nullptr));
+  limitaPagina(web, ctx, envHas("QUIBRA_DEBUG"));
   g_object_unref(ctx);
   g_object_unref(ucm);
   g_object_unref(settings);
