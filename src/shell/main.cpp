@@ -56,6 +56,12 @@ int main(int argc, char** argv) {
   g_signal_connect(app, "startup", G_CALLBACK(startup), nullptr);
   g_signal_connect(app, "activate", G_CALLBACK(activate), nullptr);
   g_signal_connect(app, "open", G_CALLBACK(open), nullptr);
+  // Logging out or shutting down asks the page first, as quitting does.
+  g_object_set(app, "register-session", TRUE, nullptr);
+  g_signal_connect(app, "query-end", G_CALLBACK(+[](GtkApplication*, gpointer) {
+                     if (delegate) delegate->fineSessione();
+                   }),
+                   nullptr);
   // Only file names or URIs are accepted on the command line ("open").
   int status = g_application_run(G_APPLICATION(app), argc, argv);
   g_object_unref(app);
