@@ -50,7 +50,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Linux needs no counterpart of the long-running user activity: nothing
-  // throttles or suddenly terminates a desktop process here.
+  // throttles a desktop process here (the web view's own slowing of hidden
+  // pages is switched off in its settings), and the end of the session asks
+  // first (query-end below).
   delegate = std::make_unique<AppDelegate>();
   GtkApplication* app = gtk_application_new("app.quibra.Quibra", G_APPLICATION_HANDLES_OPEN);
   g_signal_connect(app, "startup", G_CALLBACK(startup), nullptr);
