@@ -9,7 +9,7 @@ sm=$3
 log="$WORK/sm.log"
 "$sm" "$log" &
 smpid=$!
-trap 'kill "$smpid" 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'kill "$smpid" 2>/dev/null || true; pulisci' EXIT
 wait_log "$log" ready 20
 
 start_selftest "$WORK/run" "$HERE/scripts/session-end.js" 60

@@ -27,6 +27,7 @@ static const char* kClient = "/org/gnome/SessionManager/Client1";
 static const char* logFile;
 static GDBusConnection* bus;
 static guint cookie;
+static gchar* cliente;  // the registered app's unique bus name
 
 static void annota(const char* riga) {
   FILE* f = fopen(logFile, "a");
@@ -37,8 +38,10 @@ static void annota(const char* riga) {
 
 static void chiamata(GDBusConnection* c, const gchar* sender, const gchar* path, const gchar* iface,
                      const gchar* method, GVariant* params, GDBusMethodInvocation* inv, gpointer data) {
-  (void)c, (void)sender, (void)path, (void)iface, (void)data;
+  (void)c, (void)path, (void)iface, (void)data;
   if (g_strcmp0(method, "RegisterClient") == 0) {
+    g_free(cliente);
+    cliente = g_strdup(sender);
     annota("register");
     g_dbus_method_invocation_return_value(inv, g_variant_new("(o)", kClient));
   } else if (g_strcmp0(method, "Inhibit") == 0) {
@@ -66,7 +69,8 @@ static void chiamata(GDBusConnection* c, const gchar* sender, const gchar* path,
 static gboolean chiediFine(gpointer data) {
   (void)data;
   annota("query-end");
-  g_dbus_connection_emit_signal(bus, NULL, kClient, "org.gnome.SessionManager.ClientPrivate",
+  // To the registered client only, as the desktop's session manager does.
+  g_dbus_connection_emit_signal(bus, cliente, kClient, "org.gnome.SessionManager.ClientPrivate",
                                 "QueryEndSession", g_variant_new("(u)", 0u), NULL);
   return G_SOURCE_CONTINUE;
 }

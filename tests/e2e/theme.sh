@@ -28,7 +28,7 @@ finish_selftest "$WORK/run"
 # No preference: the portal's scheme decides, light first, then dark.
 "$portale" 2 &
 ppid=$!
-trap 'kill "$ppid" 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'kill "$ppid" 2>/dev/null || true; pulisci' EXIT
 n=0
 until gdbus introspect --session --dest org.freedesktop.portal.Desktop \
   --object-path /org/freedesktop/portal/desktop > /dev/null 2>&1; do
