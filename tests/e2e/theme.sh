@@ -7,22 +7,33 @@
 test_tree
 pixel=$3 portale=$4
 export GTK_THEME=Adwaita:dark QUIBRA_SELFTEST_SHOW=1
-start_selftest "$WORK/run" "$HERE/scripts/theme.js" 60
 menubar() {  # the top strip of the window: common colour, darkest, lightest
   w=$(xdotool search --onlyvisible --name '^quibra$' | head -1)
   [ -n "$w" ] || fail "the window is not on screen"
   "$pixel" "$w" 0 0 400 22 || fail "cannot read the window"
 }
+# expect NAME light|dark — waits (5 s at most) for the menu bar to show the
+# variant: its background, and text darker or lighter than it.
+expect() {
+  n=0
+  while :; do
+    set -- "$1" "$2" $(menubar)
+    if [ "$2" = light ]; then
+      [ "$3" = 247,247,248 ] && [ "$4" -lt 100 ] && break
+    else
+      [ "$3" = 32,32,35 ] && [ "$5" -gt 150 ] && break
+    fi
+    n=$((n + 1)); [ "$n" -lt 50 ] || fail "$1: $2 menu bar expected, found colour $3, darkest $4, lightest $5"
+    sleep 0.1
+  done
+  echo "$1: $2 ($3 $4 $5)"
+}
+
+start_selftest "$WORK/run" "$HERE/scripts/theme.js" 60
 wait_log "$WORK/run/result.json.log" light 40
-set -- $(menubar)
-echo "light: $*"
-[ "$1" = 247,247,248 ] || fail "light background expected, found $1"
-[ "$2" -lt 100 ] || fail "the menu bar's text is not dark (darkest $2): dark widgets"
+expect preference light
 wait_log "$WORK/run/result.json.log" dark 20
-set -- $(menubar)
-echo "dark: $*"
-[ "$1" = 32,32,35 ] || fail "dark background expected, found $1"
-[ "$3" -gt 150 ] || fail "the menu bar's text is not light (lightest $3)"
+expect preference dark
 finish_selftest "$WORK/run"
 
 # No preference: the portal's scheme decides, light first, then dark.
@@ -36,14 +47,8 @@ until gdbus introspect --session --dest org.freedesktop.portal.Desktop \
 done
 start_selftest "$WORK/system" "$HERE/scripts/theme-system.js" 60
 wait_log "$WORK/system/result.json.log" ready 40
-set -- $(menubar)
-echo "system light: $*"
-[ "$1" = 247,247,248 ] || fail "the desktop's light scheme gave $1"
+expect desktop light
 kill -USR1 "$ppid"
-n=0
-until set -- $(menubar) && [ "$1" = 32,32,35 ] && [ "$3" -gt 150 ]; do
-  n=$((n + 1)); [ "$n" -lt 50 ] || fail "the change to the dark scheme was not followed: $*"; sleep 0.1
-done
-echo "system dark: $*"
+expect desktop dark
 finish_selftest "$WORK/system"
 echo OK
