@@ -10,7 +10,9 @@
 #include "base/json_ordinato.h"
 #include "selftest/autotest.h"
 #include "shell/desktop_gtk.h"
+#include "shell/limiti_pagina.h"
 #include "shell/menu.h"
+#include "shell/pagina_nascosta.h"
 #include "shell/regole_navigazione.h"
 #include "shell/stato_finestra.h"
 #include "shell/tema.h"
@@ -31,6 +33,8 @@ AppDelegate::AppDelegate(const ValoriAvvio& valori)
 
 AppDelegate::~AppDelegate() {
   if (salvaStatoTimer_) g_source_remove(salvaStatoTimer_);
+  if (riprovaTimer_) g_source_remove(riprovaTimer_);
+  if (sorveglianzaTimer_) g_source_remove(sorveglianzaTimer_);
 }
 
 // GObject signal handlers, gathered so they can reach the delegate's privates.
@@ -98,16 +102,23 @@ struct Segnali {
 
   static gboolean caricamentoNonRiuscito(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* err,
                                          gpointer data) {
-    static_cast<AppDelegate*>(data)->caricamentoFallito = true;
-    // A navigation replaced by another is not worth a line.
-    if (!g_error_matches(err, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
-      // Never the query: the first address carries the access token.
-      std::string_view senza(uri ? uri : "");
-      senza = senza.substr(0, senza.find_first_of("?#"));
-      g_printerr("quibra: the page did not load (%.*s): %s\n", static_cast<int>(senza.size()), senza.data(),
-                 err ? err->message : "");
-    }
-    return FALSE;
+    auto* d = static_cast<AppDelegate*>(data);
+    d->caricamentoFallito = true;
+    // A navigation replaced by another, or turned into a refused download,
+    // is not a failure worth a line or a retry.
+    if (g_error_matches(err, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(err, WEBKIT_POLICY_ERROR,
+                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+      return TRUE;
+    // Never the query: the first address carries the access token.
+    std::string_view senza(uri ? uri : "");
+    senza = senza.substr(0, senza.find_first_of("?#"));
+    g_printerr("quibra: the page did not load (%.*s): %s\n", static_cast<int>(senza.size()), senza.data(),
+               err ? err->message : "");
+    if (!d->loaded) d->riprovaPrimoIndirizzo();
+    // TRUE: no engine error page; it would show raw engine text and its
+    // "finished" would look like a page.
+    return TRUE;
   }
 
   static gboolean processoFinito(WebKitWebView* web, WebKitWebProcessTerminationReason, gpointer) {
@@ -243,11 +254,11 @@ void AppDelegate::configuraVistaWeb() {
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, valori_.debug);
-  // WebKitGTK does not throttle a hidden or minimised view the way the other
-  // platform's inactive scheduling policy does, so nothing to switch off here.
+  velocitaPienaNascosta(settings);
 
   web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager", ucm,
                                      "settings", settings, nullptr));
+  limitaPagina(web, ctx, valori_.debug);
   g_object_unref(ctx);
   g_object_unref(ucm);
   g_object_unref(settings);
@@ -273,10 +284,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     return;
   }
   if (!server.start(8757)) {
-    mostraAvviso(L(uiLang, "quibra non riesce a partire", "quibra cannot start", "quibra kann nicht starten",
-                   "quibra ne peut pas démarrer"),
-                 "");
-    g_application_quit(G_APPLICATION(app));
+    nonParte();
     return;
   }
   configuraVistaWeb();
@@ -311,8 +319,8 @@ void AppDelegate::applicationDidFinishLaunching() {
   aspettoFinestra(window, web, valori_.luoghi.prefsFile);
   gtk_widget_show(GTK_WIDGET(web));
 
-  const std::string primo = "http://127.0.0.1:" + std::to_string(server.port()) + "/?k=" + valori_.gettone;
-  webkit_web_view_load_uri(web, primo.c_str());
+  primoIndirizzo_ = "http://127.0.0.1:" + std::to_string(server.port()) + "/?k=" + valori_.gettone;
+  webkit_web_view_load_uri(web, primoIndirizzo_.c_str());
 
   if (nascosta) {
     // Never on screen and not in the task bar, but realized so that the
@@ -324,6 +332,46 @@ void AppDelegate::applicationDidFinishLaunching() {
     gtk_window_present(GTK_WINDOW(window));
   }
   if (selftest) avviaTimerRiduci(GTK_WINDOW(window), valori_.selftest.riduci);
+}
+
+void AppDelegate::nonParte() {
+  // The window, if there is one, has nothing to show: only the alert stays.
+  if (window) gtk_widget_hide(window);
+  mostraAvviso(L(uiLang, "quibra non riesce a partire", "quibra cannot start", "quibra kann nicht starten",
+                 "quibra ne peut pas démarrer"),
+               "");
+  chiusuraConfermata = true;
+  if (window) gtk_widget_destroy(window);
+  g_application_quit(G_APPLICATION(app));
+}
+
+void AppDelegate::riprovaPrimoIndirizzo() {
+  // A few tries, a little further apart each time, then the user is told.
+  constexpr int kTentativi = 3;
+  if (riprovaTimer_) return;
+  if (tentativiCaricamento_ >= kTentativi) {
+    // Not inside the web view's own signal: the alert runs a loop and the
+    // window goes away after it.
+    riprovaTimer_ = g_idle_add(
+        [](gpointer p) -> gboolean {
+          auto* d = static_cast<AppDelegate*>(p);
+          d->riprovaTimer_ = 0;
+          d->nonParte();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+    return;
+  }
+  ++tentativiCaricamento_;
+  riprovaTimer_ = g_timeout_add(
+      300u * static_cast<unsigned>(tentativiCaricamento_),
+      [](gpointer p) -> gboolean {
+        auto* d = static_cast<AppDelegate*>(p);
+        d->riprovaTimer_ = 0;
+        if (d->web && !d->loaded) webkit_web_view_load_uri(d->web, d->primoIndirizzo_.c_str());
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 void AppDelegate::salvaStatoFinestra() {
@@ -402,17 +450,43 @@ void AppDelegate::occupato(std::function<void(bool)> completion) {
     completion(false);
     return;
   }
-  auto* cb = new std::function<void(bool)>(std::move(completion));
+  // Whichever comes first, the page's answer or the time limit, decides; a
+  // page that does not answer (hung in a long script) counts as busy, so the
+  // alert still lets the user close the window.
+  struct Domanda {
+    std::function<void(bool)> completion;
+    guint timer = 0;
+    bool risposta = false;
+    void rispondi(bool busy) {
+      if (risposta) return;
+      risposta = true;
+      if (timer) g_source_remove(timer);
+      timer = 0;
+      completion(busy);
+    }
+  };
+  auto domanda = std::make_shared<Domanda>();
+  domanda->completion = std::move(completion);
+  domanda->timer = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kAttesaOccupatoMs,
+      [](gpointer p) -> gboolean {
+        auto d = *static_cast<std::shared_ptr<Domanda>*>(p);
+        d->timer = 0;
+        d->rispondi(true);
+        return G_SOURCE_REMOVE;
+      },
+      new std::shared_ptr<Domanda>(domanda),
+      [](gpointer p) { delete static_cast<std::shared_ptr<Domanda>*>(p); });
   webkit_web_view_evaluate_javascript(
       web, "window.__quibraOccupato === true", -1, nullptr, nullptr, nullptr,
       [](GObject* src, GAsyncResult* res, gpointer data) {
-        std::unique_ptr<std::function<void(bool)>> cb(static_cast<std::function<void(bool)>*>(data));
+        std::unique_ptr<std::shared_ptr<Domanda>> d(static_cast<std::shared_ptr<Domanda>*>(data));
         JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
         bool busy = v && jsc_value_is_boolean(v) && jsc_value_to_boolean(v);
         if (v) g_object_unref(v);
-        (*cb)(busy);
+        (*d)->rispondi(busy);
       },
-      cb);
+      new std::shared_ptr<Domanda>(domanda));
 }
 
 bool AppDelegate::confermaChiusura() {
@@ -440,51 +514,104 @@ bool AppDelegate::confermaChiusura() {
       kChiudi);
   gtk_dialog_set_default_response(GTK_DIALOG(dlg), kContinua);
   gtk_window_set_keep_above(GTK_WINDOW(dlg), TRUE);
+  avviso_ = dlg;
   const int r = gtk_dialog_run(GTK_DIALOG(dlg));
+  avviso_ = nullptr;
   gtk_widget_destroy(dlg);
   return r == kChiudi;
 }
 
+void AppDelegate::chiediChiusura(std::function<void()> nonOccupato, std::function<void()> chiudiLoStesso) {
+  // One question at a time. A request while the alert is up brings it
+  // forward; one while the page is being asked waits for that answer, which
+  // the time limit guarantees.
+  if (avviso_) {
+    gtk_window_present(GTK_WINDOW(avviso_));
+    return;
+  }
+  if (domandaInCorso_) return;
+  domandaInCorso_ = true;
+  occupato(
+      [this, nonOccupato = std::move(nonOccupato), chiudiLoStesso = std::move(chiudiLoStesso)](bool busy) {
+        if (!busy) {
+          domandaInCorso_ = false;
+          nonOccupato();
+          return;
+        }
+        const bool chiudi = confermaChiusura();
+        domandaInCorso_ = false;
+        if (chiudi) chiudiLoStesso();
+      });
+}
+
+void AppDelegate::termina() {
+  chiusuraConfermata = true;
+  if (window) gtk_widget_destroy(window);
+  g_application_quit(G_APPLICATION(app));
+}
+
 void AppDelegate::richiediUscita() {
-  auto termina = [this] {
-    chiusuraConfermata = true;
-    if (window) gtk_widget_destroy(window);
-    g_application_quit(G_APPLICATION(app));
-  };
   if (chiusuraConfermata || !web) {
     termina();
     return;
   }
-  // One question at a time: a second quit while the first waits is the same quit.
-  if (uscitaInCorso_) return;
-  uscitaInCorso_ = true;
-  occupato([this, termina](bool busy) {
-    const bool resta = busy && !confermaChiusura();
-    uscitaInCorso_ = false;
-    if (!resta) termina();
-  });
+  chiediChiusura([this] { termina(); }, [this] { termina(); });
 }
 
 void AppDelegate::richiediChiusuraFinestra() {
-  if (chiusuraConfermata) {
-    if (window) gtk_widget_destroy(window);
-    return;
-  }
-  if (!web) {
+  if (chiusuraConfermata || !web) {
     chiusuraConfermata = true;
     if (window) gtk_widget_destroy(window);
     return;
   }
-  if (uscitaInCorso_) return;
-  uscitaInCorso_ = true;
-  occupato([this](bool busy) {
-    const bool resta = busy && !confermaChiusura();
-    uscitaInCorso_ = false;
-    if (resta) return;
+  // Closing the last window quits the application.
+  auto chiudi = [this] {
     chiusuraConfermata = true;
-    // Closing the last window quits the application.
     if (window) gtk_widget_destroy(window);
-  });
+  };
+  chiediChiusura(chiudi, chiudi);
+}
+
+void AppDelegate::fineSessione() {
+  if (chiusuraConfermata || !web) return;
+  // Held at once, before the page is asked: the session must not end while
+  // the question is open. It stays while the page says a job runs.
+  if (!inibizione_) {
+    inibizione_ =
+        gtk_application_inhibit(app, window ? GTK_WINDOW(window) : nullptr, GTK_APPLICATION_INHIBIT_LOGOUT,
+                                L(uiLang, "Un lavoro è in corso", "A job is in progress", "Eine Aufgabe läuft gerade",
+                                  "Un travail est en cours")
+                                    .c_str());
+    sorvegliaInibizione();
+  }
+  // Not busy: the session may go on; the app ends with it, not before, in
+  // case the logout is cancelled.
+  chiediChiusura([this] { rilasciaInibizione(); }, [this] { termina(); });
+}
+
+void AppDelegate::sorvegliaInibizione() {
+  if (!inibizione_ || sorveglianzaTimer_) return;
+  sorveglianzaTimer_ = g_timeout_add(
+      1000,
+      [](gpointer p) -> gboolean {
+        auto* d = static_cast<AppDelegate*>(p);
+        d->sorveglianzaTimer_ = 0;
+        d->occupato([d](bool busy) {
+          if (busy)
+            d->sorvegliaInibizione();
+          else
+            d->rilasciaInibizione();
+        });
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void AppDelegate::rilasciaInibizione() {
+  if (sorveglianzaTimer_) g_source_remove(sorveglianzaTimer_);
+  sorveglianzaTimer_ = 0;
+  if (inibizione_ && app) gtk_application_uninhibit(app, inibizione_);
+  inibizione_ = 0;
 }
 
 }  // namespace quibra

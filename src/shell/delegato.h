@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,15 +51,35 @@ class AppDelegate {
   // Quitting: the quit action, the window's close button, selftest_done.
   void richiediUscita();
   void richiediChiusuraFinestra();
+  // The desktop session asks to end (log out, shut down).
+  void fineSessione();
+  // Whether the page runs a job; no answer within the limit counts as busy.
   void occupato(std::function<void(bool)> completion);
   bool confermaChiusura();
+  static constexpr unsigned kAttesaOccupatoMs = 3000;
 
  private:
   void mostraAvviso(const std::string& messaggio, const std::string& dettaglio);
   void configuraVistaWeb();
   void salvaStatoFinestra();
+  // The start-failure alert, then the quit.
+  void nonParte();
+  // The first page load failed: load the first address again, or give up.
+  void riprovaPrimoIndirizzo();
+  // Asks the page, and the user when it is busy; calls one of the two.
+  void chiediChiusura(std::function<void()> nonOccupato, std::function<void()> chiudiLoStesso);
+  void termina();
+  // The logout inhibition lasts while the page says a job runs.
+  void sorvegliaInibizione();
+  void rilasciaInibizione();
+  GtkWidget* avviso_ = nullptr;  // the busy alert while it is shown
+  bool domandaInCorso_ = false;
+  guint inibizione_ = 0;
+  unsigned sorveglianzaTimer_ = 0;
   unsigned salvaStatoTimer_ = 0;
-  bool uscitaInCorso_ = false;
+  std::string primoIndirizzo_;
+  int tentativiCaricamento_ = 0;
+  unsigned riprovaTimer_ = 0;
   friend struct Segnali;
 };
 

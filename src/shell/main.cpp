@@ -52,12 +52,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Linux needs no counterpart of the long-running user activity: nothing
-  // throttles or suddenly terminates a desktop process here.
+  // throttles a desktop process here (the web view's own slowing of hidden
+  // pages is switched off in its settings), and the end of the session asks
+  // first (query-end below).
   delegate = std::make_unique<AppDelegate>(valori);
   GtkApplication* app = gtk_application_new("app.quibra.Quibra", G_APPLICATION_HANDLES_OPEN);
   g_signal_connect(app, "startup", G_CALLBACK(startup), nullptr);
   g_signal_connect(app, "activate", G_CALLBACK(activate), nullptr);
   g_signal_connect(app, "open", G_CALLBACK(open), nullptr);
+  // Logging out or shutting down asks the page first, as quitting does.
+  g_object_set(app, "register-session", TRUE, nullptr);
+  g_signal_connect(app, "query-end", G_CALLBACK(+[](GtkApplication*, gpointer) {
+                     if (delegate) delegate->fineSessione();
+                   }),
+                   nullptr);
   // Only file names or URIs are accepted on the command line ("open").
   int status = g_application_run(G_APPLICATION(app), argc, argv);
   g_object_unref(app);

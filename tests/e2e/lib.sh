@@ -12,7 +12,17 @@ mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_STA
 unset QUIBRA_SELFTEST QUIBRA_SELFTEST_JS QUIBRA_SELFTEST_SHOW QUIBRA_SELFTEST_RIDUCI QUIBRA_ARCHIVE_DIR \
   QUIBRA_PREFS_FILE QUIBRA_SITO QUIBRA_DEBUG 2>/dev/null || true
 export LANGUAGE=en LANG=C.UTF-8
-trap 'rm -rf "$WORK"' EXIT
+# The web engine's helper processes can outlive the app for a moment and
+# still write into the private home (the shader cache): try again briefly,
+# and never let the clean-up decide the test's result.
+pulisci() {
+  for _ in 1 2 3 4 5 6; do
+    rm -rf "$WORK" 2>/dev/null && return 0
+    sleep 0.5
+  done
+  return 0
+}
+trap pulisci EXIT
 
 fail() {
   # What the app printed, for the CI log.

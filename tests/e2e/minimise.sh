@@ -5,7 +5,7 @@
 . "$(dirname "$0")/lib.sh" "$@"
 openbox --sm-disable > "$WORK/wm.log" 2>&1 &
 wm=$!
-trap 'kill "$wm" 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'kill "$wm" 2>/dev/null || true; pulisci' EXIT
 n=0
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
   n=$((n + 1)); [ "$n" -lt 100 ] || fail "the window manager did not start"; sleep 0.1
