@@ -17,6 +17,6 @@ asked() {
   got=$(tr '\n' ' ' < "$1/result.json.log")
   [ "$got" = "$3" ] || fail "$2: log '$got', expected '$3'"
 }
-asked "$WORK/run" busy-wayland.js "busy alive "
-asked "$WORK/close" busy-close-wayland.js "busy-close closing "
+asked "$WORK/run" busy-wayland.js "busy asked alive "
+asked "$WORK/close" busy-close-wayland.js "busy-close asked "
 echo OK
