@@ -26,10 +26,12 @@ export MESA_SHADER_CACHE_DISABLE=true
 mkdir -p "$HOME" "$WORK/docs" "$WORK/env"
 cp "$HERE/magenta.pdf" "$WORK/docs/magenta.pdf"
 
-# Self-test mode would hide the window, run the script (which quits at once),
+# Self-test mode would hide the window, run the script (which quits at once)
 # and write the result and its private data beside the result file; the
-# preferences file would make the page German and dark; the archive folder
-# would be made; the site would be a loopback one; the inspector would be on.
+# preferences file would make the page and the menus German and the page
+# dark. The archive folder, the site and the inspector show nothing at
+# launch; all of them are read through the same environment map, which a
+# distribution build leaves empty.
 printf '{"quibra-lang":"de","quibra-theme":"dark"}' > "$WORK/env/prefs.json"
 printf 'await window.pywebview.api.selftest_done("{}");\n' > "$WORK/env/script.js"
 export QUIBRA_SELFTEST="$WORK/env/result.json" QUIBRA_SELFTEST_JS="$WORK/env/script.js" \
@@ -65,7 +67,7 @@ menus=$(gdbus call --session --dest app.quibra.Quibra --object-path /app/quibra/
   --method org.gtk.Menus.Start "[0,1,2,3]")
 echo "$menus" | grep -q "'Quit quibra'" || fail "menus not in English: $menus"
 kill -0 "$pid" 2> /dev/null || fail "the program quit by itself (self-test script)"
-for f in result.json result.json.log dati-prova archivio; do
+for f in result.json result.json.log dati-prova; do
   [ ! -e "$WORK/env/$f" ] || fail "$f made: a QUIBRA_ variable had an effect"
 done
 
