@@ -12,7 +12,10 @@ mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_STA
 unset QUIBRA_SELFTEST QUIBRA_SELFTEST_JS QUIBRA_SELFTEST_SHOW QUIBRA_SELFTEST_RIDUCI QUIBRA_ARCHIVE_DIR \
   QUIBRA_PREFS_FILE QUIBRA_SITO QUIBRA_DEBUG 2>/dev/null || true
 export LANGUAGE=en LANG=C.UTF-8
-trap 'rm -rf "$WORK"' EXIT
+# Mesa's shader cache (in XDG_CACHE_HOME) may still be written by a web
+# engine process that outlives the app by a moment, racing the clean-up.
+export MESA_SHADER_CACHE_DISABLE=true
+trap 'rm -rf "$WORK" 2>/dev/null || { sleep 1; rm -rf "$WORK"; }' EXIT
 
 fail() {
   # What the app printed, for the CI log.

@@ -5,9 +5,6 @@
 # instead of becoming 0,0. On Wayland the maximised state comes back too.
 . "$(dirname "$0")/lib.sh" "$@"
 test_tree
-# Outside self-test mode the web engine keeps a shader cache that it may
-# still be writing while the test's folder goes away.
-export MESA_SHADER_CACHE_DISABLE=true
 state="$XDG_STATE_HOME/quibra/finestra.ini"
 mkdir -p "$(dirname "$state")"
 
