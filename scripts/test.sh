@@ -1,7 +1,9 @@
 #!/bin/sh
 # Sets up and builds like run.sh, then runs every test: the unit and
-# end-to-end tests of ./build, the core tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzz target for about 20 seconds.
+# end-to-end tests of ./build, the Debian package built and checked
+# (package.sh, tests/deb/check.sh), the core tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for
+# about 20 seconds.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -9,6 +11,11 @@ JOBS=$(nproc)
 
 echo "== tests (build)"
 ctest --test-dir build --output-on-failure -j "$JOBS" --timeout 600
+
+echo "== Debian package (build-dist)"
+./scripts/package.sh
+tests/deb/check.sh build-dist/quibra_*_amd64.deb build/bin/schermata build-dist/package-check \
+  build-dist/private/package.key
 
 echo "== core tests under ASan and UBSan (build-san)"
 cmake -S . -B build-san -G Ninja -DQUIBRA_SANITIZE=ON -DQUIBRA_BUILD_SHELL=OFF -DQUIBRA_BUILD_BENCH=OFF \

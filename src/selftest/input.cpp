@@ -76,10 +76,21 @@ std::optional<gunichar> unCarattere(const std::string& s) {
   return g_utf8_get_char(c->c_str());
 }
 
+// The seat's keyboard or pointer, asked for only where the seat has one: a
+// Wayland compositor may offer no seat at all, or one without a keyboard.
 GdkDevice* dispositivo(bool tastiera) {
-  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  GdkDisplay* display = gdk_display_get_default();
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
   if (!seat) return nullptr;
+  const GdkSeatCapabilities serve = tastiera ? GDK_SEAT_CAPABILITY_KEYBOARD : GDK_SEAT_CAPABILITY_POINTER;
+  if (!(gdk_seat_get_capabilities(seat) & serve)) return nullptr;
   return tastiera ? gdk_seat_get_keyboard(seat) : gdk_seat_get_pointer(seat);
+}
+
+// On Wayland the clipboard belongs to a seat; without one GTK cannot take it.
+bool appuntiDisponibili() {
+  GdkDisplay* display = gdk_display_get_default();
+  return display && gdk_display_get_default_seat(display);
 }
 
 void evento(Riproduzione& r, const InputEvent& e) {
@@ -89,7 +100,9 @@ void evento(Riproduzione& r, const InputEvent& e) {
     case InputEvent::Type::MouseUp:
     case InputEvent::Type::MouseDrag: {
       GdkWindow* gw = gtk_widget_get_window(web);
-      if (!gw) return;
+      // GDK makes no event without a device: one that no seat carries is left out.
+      GdkDevice* device = dispositivo(false);
+      if (!gw || !device) return;
       double x = e.x, y = e.y;
       if (!gtk_widget_get_has_window(web)) {
         GtkAllocation a;
@@ -116,7 +129,7 @@ void evento(Riproduzione& r, const InputEvent& e) {
         ev->button.button = 1;
         ev->button.state = e.type == InputEvent::Type::MouseUp ? GDK_BUTTON1_MASK : 0;
       }
-      if (GdkDevice* d = dispositivo(false)) gdk_event_set_device(ev, d);
+      gdk_event_set_device(ev, device);
       // Straight to the web view, as a press on it would arrive.
       gtk_widget_event(web, ev);
       gdk_event_free(ev);
@@ -132,7 +145,7 @@ void evento(Riproduzione& r, const InputEvent& e) {
                               : e.chars == "x" ? WEBKIT_EDITING_COMMAND_CUT
                                                : nullptr;
         if (comando) {
-          webkit_web_view_execute_editing_command(r.web, comando);
+          if (e.chars == "a" || appuntiDisponibili()) webkit_web_view_execute_editing_command(r.web, comando);
           return;
         }
       }
@@ -151,7 +164,8 @@ void evento(Riproduzione& r, const InputEvent& e) {
       }
       if (!keyval) return;
       GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(r.window));
-      if (!gw) return;
+      GdkDevice* device = dispositivo(true);
+      if (!gw || !device) return;
       GdkEvent* ev = gdk_event_new(giu ? GDK_KEY_PRESS : GDK_KEY_RELEASE);
       ev->key.window = GDK_WINDOW(g_object_ref(gw));
       ev->key.send_event = FALSE;
@@ -171,7 +185,7 @@ void evento(Riproduzione& r, const InputEvent& e) {
       if (gunichar u = gdk_keyval_to_unicode(keyval); u && !e.cmd) g_unichar_to_utf8(u, buf);
       ev->key.string = g_strdup(buf);
       ev->key.length = static_cast<gint>(std::strlen(buf));
-      if (GdkDevice* d = dispositivo(true)) gdk_event_set_device(ev, d);
+      gdk_event_set_device(ev, device);
       // Through the main event dispatch, so menu accelerators see it too.
       gtk_main_do_event(ev);
       gdk_event_free(ev);

@@ -2,6 +2,9 @@
 
 #include <gdk/gdkkeysyms.h>
 #include <gio/gio.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 
 #include <string_view>
 
@@ -21,6 +24,17 @@
 namespace quibra {
 
 std::unique_ptr<AppDelegate> delegate;
+
+namespace {
+// Wayland tells a client nothing of where its window is and lets it place
+// none, so a position is neither restored nor saved there.
+bool posizioneGlobale() {
+#ifdef GDK_WINDOWING_WAYLAND
+  if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) return false;
+#endif
+  return true;
+}
+}  // namespace
 
 AppDelegate::AppDelegate(const ValoriAvvio& valori)
     : valori_(valori),
@@ -305,7 +319,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // A size and place remembered from an earlier run replace the centred default.
     if (auto s = leggiStatoFinestra(fileStatoFinestra())) {
       gtk_window_set_default_size(GTK_WINDOW(window), s->larghezza, s->altezza);
-      if (s->posizione) gtk_window_move(GTK_WINDOW(window), s->x, s->y);
+      if (s->posizione && posizioneGlobale()) gtk_window_move(GTK_WINDOW(window), s->x, s->y);
       if (s->massimizzata) gtk_window_maximize(GTK_WINDOW(window));
     }
     g_signal_connect(window, "configure-event", G_CALLBACK(Segnali::cambioFinestra), this);
@@ -379,11 +393,17 @@ void AppDelegate::salvaStatoFinestra() {
   StatoFinestra s;
   GdkWindow* gw = gtk_widget_get_window(window);
   s.massimizzata = gw && (gdk_window_get_state(gw) & GDK_WINDOW_STATE_MAXIMIZED);
+  const auto prima = leggiStatoFinestra(fileStatoFinestra());
   if (!s.massimizzata) {
     gtk_window_get_size(GTK_WINDOW(window), &s.larghezza, &s.altezza);
-    gtk_window_get_position(GTK_WINDOW(window), &s.x, &s.y);
-    s.posizione = true;
-  } else if (auto prima = leggiStatoFinestra(fileStatoFinestra())) {
+    if (posizioneGlobale()) {
+      gtk_window_get_position(GTK_WINDOW(window), &s.x, &s.y);
+      s.posizione = true;
+    } else if (prima) {
+      // The place saved by an X11 session stays for the next one.
+      s.x = prima->x, s.y = prima->y, s.posizione = prima->posizione;
+    }
+  } else if (prima) {
     // Keep the size to come back to when it is unmaximised.
     s.larghezza = prima->larghezza, s.altezza = prima->altezza, s.x = prima->x, s.y = prima->y;
     s.posizione = prima->posizione;
@@ -490,11 +510,14 @@ void AppDelegate::occupato(std::function<void(bool)> completion) {
 }
 
 bool AppDelegate::confermaChiusura() {
-  GtkWidget* dlg =
-      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s",
-                             L(uiLang, "Un lavoro è in corso", "A job is in progress",
-                               "Eine Aufgabe läuft gerade", "Un travail est en cours")
-                                 .c_str());
+  // Transient for the main window, so that a Wayland compositor, which lets no
+  // client place its windows, shows it over the window.
+  GtkWidget* dlg = gtk_message_dialog_new(window ? GTK_WINDOW(window) : nullptr,
+                                          GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                          GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s",
+                                          L(uiLang, "Un lavoro è in corso", "A job is in progress",
+                                            "Eine Aufgabe läuft gerade", "Un travail est en cours")
+                                              .c_str());
   gtk_message_dialog_format_secondary_text(
       GTK_MESSAGE_DIALOG(dlg), "%s",
       L(uiLang, "Se chiudi quibra adesso, il lavoro si interrompe e il risultato va perso.",

@@ -17,6 +17,13 @@ void modifica(const char* comando) {
   if (delegate && delegate->web) webkit_web_view_execute_editing_command(delegate->web, comando);
 }
 
+// Cut, copy and paste: on Wayland the clipboard belongs to a seat, and GTK
+// cannot take it where the compositor offers none (the menu's actions can
+// still be reached over the session bus).
+void modificaAppunti(const char* comando) {
+  if (gdk_display_get_default_seat(gdk_display_get_default())) modifica(comando);
+}
+
 void suFinestra(void (*fn)(GtkWindow*)) {
   if (delegate && delegate->window) fn(GTK_WINDOW(delegate->window));
 }
@@ -52,11 +59,11 @@ void azione(GSimpleAction*, GVariant*, gpointer data) {
   } else if (nome == "redo") {
     modifica(WEBKIT_EDITING_COMMAND_REDO);
   } else if (nome == "cut") {
-    modifica(WEBKIT_EDITING_COMMAND_CUT);
+    modificaAppunti(WEBKIT_EDITING_COMMAND_CUT);
   } else if (nome == "copy") {
-    modifica(WEBKIT_EDITING_COMMAND_COPY);
+    modificaAppunti(WEBKIT_EDITING_COMMAND_COPY);
   } else if (nome == "paste") {
-    modifica(WEBKIT_EDITING_COMMAND_PASTE);
+    modificaAppunti(WEBKIT_EDITING_COMMAND_PASTE);
   } else if (nome == "select-all") {
     modifica(WEBKIT_EDITING_COMMAND_SELECT_ALL);
   }

@@ -12,9 +12,10 @@ mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_STA
 unset QUIBRA_SELFTEST QUIBRA_SELFTEST_JS QUIBRA_SELFTEST_SHOW QUIBRA_SELFTEST_RIDUCI QUIBRA_ARCHIVE_DIR \
   QUIBRA_PREFS_FILE QUIBRA_SITO QUIBRA_DEBUG 2>/dev/null || true
 export LANGUAGE=en LANG=C.UTF-8
-# The web engine's helper processes can outlive the app for a moment and
-# still write into the private home (the shader cache): try again briefly,
-# and never let the clean-up decide the test's result.
+# Mesa's shader cache (in XDG_CACHE_HOME) may still be written by a web
+# engine process that outlives the app by a moment: keep it off, try the
+# clean-up again briefly, and never let it decide the test's result.
+export MESA_SHADER_CACHE_DISABLE=true
 pulisci() {
   for _ in 1 2 3 4 5 6; do
     rm -rf "$WORK" 2>/dev/null && return 0

@@ -13,17 +13,19 @@ done
 
 export QUIBRA_SELFTEST_SHOW=1 QUIBRA_SELFTEST_RIDUCI=2.5
 start_selftest "$WORK/run" "$HERE/scripts/minimise.js" 90
-n=0
-while [ -z "$(xdotool search --onlyvisible --name '^quibra$' 2>/dev/null)" ]; do
-  n=$((n + 1)); [ "$n" -lt 300 ] || fail "the window was never on screen"; sleep 0.1
-done
-# Then iconic to the window manager, and no longer on screen.
 iconic() {
   for w in $(xdotool search --name '^quibra$' 2>/dev/null); do
     xprop -id "$w" WM_STATE 2>/dev/null | grep -q 'window state: Iconic' && return 0
   done
   return 1
 }
+# On screen first; on a loaded machine it may already be iconic by the time
+# we look, which the window manager only does to a window it mapped.
+n=0
+while [ -z "$(xdotool search --onlyvisible --name '^quibra$' 2>/dev/null)" ] && ! iconic; do
+  n=$((n + 1)); [ "$n" -lt 300 ] || fail "the window was never on screen"; sleep 0.1
+done
+# Then iconic to the window manager, and no longer on screen.
 n=0
 until iconic; do
   n=$((n + 1)); [ "$n" -lt 300 ] || fail "the window was not minimised"; sleep 0.1
