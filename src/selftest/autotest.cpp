@@ -32,14 +32,14 @@ void avviaTimerRiduci(GtkWindow* window, std::optional<double> sec) {
       });
 }
 
-void eseguiScriptAutotest(WebKitWebView* web, const ModoSelftest& modo, void (*esci)()) {
+void eseguiScriptAutotest(WebKitWebView* web, const ModoSelftest& modo, std::function<void()> esci) {
   if (!modo.attivo || !modo.script || !web) return;
   auto testo = leggiFile(*modo.script);
   if (!testo) return;
   // The callback outlives this call: it keeps its own copy of the result path.
   struct Fine {
     std::filesystem::path risultato;
-    void (*esci)();
+    std::function<void()> esci;
   };
   webkit_web_view_call_async_javascript_function(
       web, testo->c_str(), static_cast<gssize>(testo->size()), nullptr, nullptr, nullptr, nullptr,
@@ -56,7 +56,7 @@ void eseguiScriptAutotest(WebKitWebView* web, const ModoSelftest& modo, void (*e
         g_error_free(err);
         if (fine->esci) fine->esci();
       },
-      new Fine{modo.risultato, esci});
+      new Fine{modo.risultato, std::move(esci)});
 }
 
 }  // namespace quibra

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,6 @@ namespace quibra {
 void avviaTimerRiduci(GtkWindow* window, std::optional<double> secondi);
 // Runs the mode's script file as an async function body in the page; when it
 // fails, writes the error result file and calls esci (the quit path).
-void eseguiScriptAutotest(WebKitWebView* web, const ModoSelftest& modo, void (*esci)());
+void eseguiScriptAutotest(WebKitWebView* web, const ModoSelftest& modo, std::function<void()> esci);
 
 }  // namespace quibra

@@ -5,9 +5,12 @@
 
 namespace quibra {
 
+class AppDelegate;
+
 // The menu bar in the interface language: application, Edit and Window menus.
 GMenuModel* creaMenu(const std::string& lang);
-// Actions and their Control-key accelerators; once per application.
-void installaAzioniMenu(GtkApplication* app);
+// Actions and their Control-key accelerators, acting on the delegate's
+// window and web view; once per application.
+void installaAzioniMenu(GtkApplication* app, AppDelegate& d);
 
 }  // namespace quibra
