@@ -9,7 +9,8 @@
 
 namespace quibra {
 
-// QUIBRA_SELFTEST_RIDUCI as seconds: the whole text must be a number.
+// QUIBRA_SELFTEST_RIDUCI as seconds: the whole text must be a number,
+// written as in the C locale whatever the process's locale.
 std::optional<double> secondiRiduci(const std::string& testo);
 void avviaTimerRiduci(GtkWindow* window);
 // Runs the QUIBRA_SELFTEST_JS file as an async function body in the page;
