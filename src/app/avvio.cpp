@@ -8,6 +8,7 @@
 
 #include "app/lingua.h"
 #include "app/valori.h"
+#include "bridge/messaggio.h"
 #include "package/chiavi.h"
 #include "package/pacco.h"
 #include "quibra/config.h"
@@ -40,8 +41,14 @@ std::optional<std::string> creaGettone() {
 }
 
 std::string paginaScript() {
-  return R"JS((() => {
-  const call = (name, ...args) => window.webkit.messageHandlers.quibra.postMessage({ name, args });
+  // Each call posts its body { name, args } as JSON text, so that WebKit
+  // carries one string rather than converting the body value by value.
+  return std::string(R"JS((() => {
+  const serializza = )JS") +
+         serializzatoreCorpoJS() + ";\n  const chiave = \"" + kChiaveCorpoJson +
+         "\";\n  const limite = " + std::to_string(kMaxCorpoJson) + ";\n" + R"JS(
+  const call = (name, ...args) =>
+    window.webkit.messageHandlers.quibra.postMessage({ [chiave]: serializza({ name, args }, limite) });
   const api = {};
   for (const n of ["save_begin", "save_chunk", "save_finish", "archive_info", "archive_begin",
                    "archive_finish", "archive_list", "archive_read", "archive_delete", "archive_reveal",

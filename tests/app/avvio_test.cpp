@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/valori.h"
+#include "bridge/messaggio.h"
 #include "quibra/config.h"
 
 namespace quibra {
@@ -43,7 +44,12 @@ TEST(Avvio, SiteBaseOverrideOnlyForLoopback) {
 
 TEST(Avvio, PageScriptDefinesTheEighteenCommands) {
   const std::string js = paginaScript();
-  EXPECT_NE(js.find("window.webkit.messageHandlers.quibra.postMessage({ name, args })"), std::string::npos);
+  // The body { name, args } travels as JSON text under the bridge's key.
+  EXPECT_NE(js.find("window.webkit.messageHandlers.quibra.postMessage({ [chiave]: serializza({ name, args }, "
+                    "limite) })"),
+            std::string::npos);
+  EXPECT_NE(js.find(std::string("const chiave = \"") + kChiaveCorpoJson + "\";"), std::string::npos);
+  EXPECT_NE(js.find("const limite = " + std::to_string(kMaxCorpoJson) + ";"), std::string::npos);
   EXPECT_NE(js.find("window.__QUIBRA_NATIVE__ = \"mac\""), std::string::npos);
   for (const char* n :
        {"save_begin", "save_chunk", "save_finish", "archive_info", "archive_begin", "archive_finish",
