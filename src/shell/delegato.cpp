@@ -7,10 +7,9 @@
 
 #include "app/lingua.h"
 #include "app/valori.h"
-#include "bridge/base64.h"
-#include "bridge/json_ordinato.h"
 #include "selftest/autotest.h"
 #include "shell/desktop_gtk.h"
+#include "shell/file_aperti.h"
 #include "shell/menu.h"
 #include "shell/regole_navigazione.h"
 #include "shell/stato_finestra.h"
@@ -357,39 +356,56 @@ void AppDelegate::apriFile(const std::vector<std::string>& uris) {
   if (loaded) deliverOpenFiles();
 }
 
+// One batch of opened files, read on a worker thread so that a large or slow
+// file never holds up the window; batches reach the page in arrival order.
+struct LetturaFile {
+  std::vector<FileDaAprire> file;
+  std::string json;  // filled by the worker
+  bool pronta = false;
+};
+
 void AppDelegate::deliverOpenFiles() {
   std::vector<std::string> uris;
   uris.swap(pendingOpen);
-  std::string files = "[";
-  bool first = true;
-  for (const auto& uri : uris) {
-    GFile* f = g_file_new_for_uri(uri.c_str());
-    gchar* contents = nullptr;
-    gsize len = 0;
-    if (g_file_load_contents(f, nullptr, &contents, &len, nullptr, nullptr)) {
-      gchar* base = g_file_get_basename(f);
-      if (!first) files += ",";
-      first = false;
-      // The name as the file system has it; bytes that are not UTF-8 become U+FFFD.
-      files += "{\"name\":" + stringaJson(base ? base : "", false) + ",\"b64\":\"" +
-               base64Encode(reinterpret_cast<const unsigned char*>(contents), len) + "\"}";
-      g_free(base);
-      g_free(contents);
-    }
-    g_object_unref(f);
+  // Only local files are read: a remote one would be read over the network.
+  auto lettura = std::make_shared<LetturaFile>();
+  lettura->file = fileLocali(uris);
+  if (lettura->file.empty()) return;
+  letture_.push_back(lettura);
+  GTask* task = g_task_new(
+      nullptr, nullptr,
+      [](GObject*, GAsyncResult* res, gpointer data) {
+        auto* l = static_cast<std::shared_ptr<LetturaFile>*>(g_task_get_task_data(G_TASK(res)));
+        (*l)->pronta = true;
+        static_cast<AppDelegate*>(data)->consegnaLetture();
+      },
+      this);
+  g_task_set_task_data(task, new std::shared_ptr<LetturaFile>(lettura),
+                       [](gpointer p) { delete static_cast<std::shared_ptr<LetturaFile>*>(p); });
+  g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
+    LetturaFile& l = **static_cast<std::shared_ptr<LetturaFile>*>(data);
+    l.json = leggiFileAperti(l.file);
+    g_task_return_boolean(t, TRUE);
+  });
+  g_object_unref(task);
+}
+
+void AppDelegate::consegnaLetture() {
+  while (!letture_.empty() && letture_.front()->pronta) {
+    std::string files = std::move(letture_.front()->json);
+    letture_.pop_front();
+    if (files.empty() || !web) continue;
+    // WebKitGTK refuses arrays as arguments, so the list travels as JSON text.
+    static const char* corpo =
+        "const files = JSON.parse(filesJson);"
+        "for (let i = 0; i < 200 && !window.quibraOpen; i++) await new Promise((r) => setTimeout(r, 50)); "
+        "if (window.quibraOpen) await window.quibraOpen(files);";
+    GVariantDict dict;
+    g_variant_dict_init(&dict, nullptr);
+    g_variant_dict_insert(&dict, "filesJson", "s", files.c_str());
+    webkit_web_view_call_async_javascript_function(web, corpo, -1, g_variant_dict_end(&dict), nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr);
   }
-  files += "]";
-  if (first || !web) return;
-  // WebKitGTK refuses arrays as arguments, so the list travels as JSON text.
-  static const char* corpo =
-      "const files = JSON.parse(filesJson);"
-      "for (let i = 0; i < 200 && !window.quibraOpen; i++) await new Promise((r) => setTimeout(r, 50)); "
-      "if (window.quibraOpen) await window.quibraOpen(files);";
-  GVariantDict dict;
-  g_variant_dict_init(&dict, nullptr);
-  g_variant_dict_insert(&dict, "filesJson", "s", files.c_str());
-  webkit_web_view_call_async_javascript_function(web, corpo, -1, g_variant_dict_end(&dict), nullptr, nullptr,
-                                                 nullptr, nullptr, nullptr);
 }
 
 void AppDelegate::occupato(std::function<void(bool)> completion) {

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 namespace quibra {
 
 class DesktopGtk;
+struct LetturaFile;
 
 class AppDelegate {
  public:
@@ -52,6 +54,9 @@ class AppDelegate {
   void salvaStatoFinestra();
   unsigned salvaStatoTimer_ = 0;
   bool uscitaInCorso_ = false;
+  // Opened files being read, oldest batch first.
+  std::deque<std::shared_ptr<LetturaFile>> letture_;
+  void consegnaLetture();
   friend struct Segnali;
 };
 
