@@ -228,7 +228,7 @@ TEST(CorpoJson, WholeBodiesThroughTheBridge) {
 }
 
 TEST(CorpoJson, RefusedTexts) {
-  const std::string profondo = std::string(100000, '[') + std::string(100000, ']');
+  const std::string profondo = std::string(10000000, '[') + std::string(10000000, ']');
   for (const std::string& t :
        {std::string(), std::string("{"), std::string("[1,]"), std::string("[1] x"), std::string("[1][2]"),
         std::string("[NaN]"), std::string("[Infinity]"), std::string("[1e999]"), std::string("[\"a\nb\"]"),
@@ -236,7 +236,7 @@ TEST(CorpoJson, RefusedTexts) {
         std::string("[\"\xED\xA0\x80\"]"), std::string("{\"a\":1,}"), std::string(1, '\0')}) {
     EXPECT_FALSE(valoreDaTestoJson(t)) << t;
   }
-  // Deep nesting is parsed without recursion and cut as before.
+  // Deep nesting, 10 million levels, is read without recursion and cut as before.
   auto v = valoreDaTestoJson(profondo);
   ASSERT_TRUE(v);
   const Valore* p = &*v;
