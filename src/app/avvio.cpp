@@ -36,27 +36,6 @@ std::optional<std::string> creaGettone() {
   return out;
 }
 
-std::string paginaScript(const std::vector<std::string_view>& comandi) {
-  std::string nomi;
-  for (auto n : comandi) {
-    if (!nomi.empty()) nomi += ", ";
-    nomi += '"';
-    nomi += n;
-    nomi += '"';
-  }
-  return R"JS((() => {
-  const call = (name, ...args) => window.webkit.messageHandlers.quibra.postMessage({ name, args });
-  const api = {};
-  for (const n of [)JS" +
-         nomi + R"JS(]) {
-    api[n] = (...a) => call(n, ...a);
-  }
-  window.pywebview = { api };
-  window.__QUIBRA_NATIVE__ = "mac";
-})();
-)JS";
-}
-
 std::string sceltaSiteBase(const Ambiente& env) {
   static const std::string prefix = "http://127.0.0.1:";
   if (env.ha("QUIBRA_SITO")) {
@@ -72,8 +51,7 @@ ImpostazioniServer ValoriAvvio::impostazioniServer() const {
   return ImpostazioniServer{gettone, CSP, mimeTypes, pagine()};
 }
 
-Errore avvio(const fs::path& resources, char** environ_, const std::vector<std::string_view>& comandi,
-             ValoriAvvio& v) {
+Errore avvio(const fs::path& resources, char** environ_, std::string scriptPagina, ValoriAvvio& v) {
   // 1. The web root for web-root mode.
   v.appRoot = resources / "app" / "";
   // 2. The environment map; a distribution build ignores the environment.
@@ -98,7 +76,7 @@ Errore avvio(const fs::path& resources, char** environ_, const std::vector<std::
   v.mimeTypes = tabellaMime();
   // 10-11.
   v.siteBase = sceltaSiteBase(v.env);
-  v.bridgeJS = paginaScript(comandi);
+  v.bridgeJS = std::move(scriptPagina);
   return std::nullopt;
 }
 

@@ -48,16 +48,12 @@ std::optional<std::filesystem::path> resourceDir();
 // nullopt when the generator fails.
 std::optional<std::string> creaGettone();
 
-// The page script installed at document start: window.pywebview.api with one
-// function per command name.
-std::string paginaScript(const std::vector<std::string_view>& comandi);
-
 // The site base: QUIBRA_SITO only when it starts with "http://127.0.0.1:".
 std::string sceltaSiteBase(const Ambiente& env);
 
-// Every start-up step over the given resource directory, environment and the
-// bridge's command names. Fails when the process must stop (no secure random bytes).
-Errore avvio(const std::filesystem::path& resources, char** environ,
-             const std::vector<std::string_view>& comandi, ValoriAvvio& out);
+// Every start-up step over the given resource directory and environment; the
+// page script is the bridge's (the layer above knows its commands). Fails
+// when the process must stop (no secure random bytes).
+Errore avvio(const std::filesystem::path& resources, char** environ, std::string scriptPagina, ValoriAvvio& out);
 
 }  // namespace quibra

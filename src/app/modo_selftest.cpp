@@ -1,5 +1,7 @@
 #include "app/modo_selftest.h"
 
+#include <glib.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -13,8 +15,10 @@ std::optional<double> secondiRiduci(const std::string& testo) {
   const char* s = testo.c_str();
   // strtod skips leading blanks itself; a value with blanks disables the timer.
   if (std::isspace(static_cast<unsigned char>(s[0]))) return std::nullopt;
+  // A number in the C locale whatever the user's: "2.5" is two and a half
+  // seconds under a German or French locale too.
   char* end = nullptr;
-  double v = std::strtod(s, &end);
+  double v = g_ascii_strtod(s, &end);
   if (end != s + testo.size() || !std::isfinite(v)) return std::nullopt;
   return v;
 }

@@ -36,7 +36,9 @@ bool leggiTutto(int fd, std::string& out) {
 }
 
 std::optional<Bytes> leggiRegolare(const std::filesystem::path& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opening a pipe without a writer would wait for one: never wait, and read
+  // only what turns out to be a regular file.
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

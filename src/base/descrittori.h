@@ -14,7 +14,8 @@ namespace quibra {
 bool scriviTutto(int fd, const void* data, std::size_t n);
 // Appends everything up to the end of the file; false with errno set.
 bool leggiTutto(int fd, std::string& out);
-// A regular file's bytes; nullopt for anything else or when it cannot be read.
+// A regular file's bytes; nullopt for anything else (a pipe, a device, a
+// folder) or when it cannot be read. Opening never waits.
 std::optional<Bytes> leggiRegolare(const std::filesystem::path& file);
 
 }  // namespace quibra

@@ -21,7 +21,10 @@ std::string erroreDi(int e) { return std::strerror(e); }
 Errore scriviAtomico(const fs::path& dest, std::span<const unsigned char> data) {
   fs::path dir = dest.parent_path();
   if (dir.empty()) dir = ".";
-  std::string tmpl = (dir / ("." + dest.filename().string() + ".XXXXXX")).string();
+  // A short name of its own, so a destination name of any legal length (up to
+  // 255 bytes) still leaves room for it; the leading "." keeps it out of
+  // folder listings such as the archive's.
+  std::string tmpl = (dir / ".quibra-XXXXXX").string();
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return erroreDi(errno);
   auto fallisci = [&](int e) {

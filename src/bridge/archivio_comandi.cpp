@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 
 #include "base/base64.h"
 #include "base/file_atomico.h"
@@ -25,6 +26,16 @@ namespace quibra {
 namespace fs = std::filesystem;
 
 namespace {
+
+struct Descrittore {
+  int fd;
+  explicit Descrittore(int f) : fd(f) {}
+  Descrittore(const Descrittore&) = delete;
+  Descrittore& operator=(const Descrittore&) = delete;
+  ~Descrittore() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 double secondi(const timespec& t) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
@@ -77,6 +88,14 @@ void Bridge::archiveFinish(const Argomenti& a, Rispondi& r) {
 
 void Bridge::archiveList(const Argomenti&, Rispondi& r) {
   std::vector<Risposta::Elemento> voci;
+  // Files whose names are equal in NFC would show as one name twice, and
+  // that name reaches only one of them: the one archiveItem picks (the file
+  // of exactly that name, else the first listed) is the one shown.
+  struct Mostrata {
+    std::size_t indice;
+    bool esatta;
+  };
+  std::unordered_map<std::string, Mostrata> mostrate;
   const fs::path& cartella = luoghi().archiveDir;
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(cartella.c_str()), ::closedir);
   if (d) {
@@ -89,9 +108,18 @@ void Bridge::archiveList(const Argomenti&, Rispondi& r) {
       // A name that is not UTF-8 cannot reach the page, nor come back from it.
       auto composto = nfc(nome);
       if (!composto) continue;
-      voci.push_back({{"name", std::move(*composto)},
-                      {"size", static_cast<std::int64_t>(st.st_size)},
-                      {"mtime", secondi(st.st_mtim)}});
+      const bool esatta = *composto == nome;
+      auto [m, nuova] = mostrate.try_emplace(*composto, Mostrata{voci.size(), esatta});
+      if (!nuova && (m->second.esatta || !esatta)) continue;
+      Risposta::Elemento voce{{"name", std::move(*composto)},
+                              {"size", static_cast<std::int64_t>(st.st_size)},
+                              {"mtime", secondi(st.st_mtim)}};
+      if (nuova) {
+        voci.push_back(std::move(voce));
+      } else {
+        voci[m->second.indice] = std::move(voce);
+        m->second.esatta = true;
+      }
     }
   }
   r(Risposta::diLista(std::move(voci)));
@@ -100,14 +128,13 @@ void Bridge::archiveList(const Argomenti&, Rispondi& r) {
 void Bridge::archiveRead(const Argomenti& a, Rispondi& r) {
   auto file = archiveItem(luoghi().archiveDir, a.testo(0));
   if (!file) return r(Risposta::vuota());
-  int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return r(Risposta::vuota());
+  // Closed on every way out, a failed allocation for a large range included.
+  Descrittore f{::open(file->c_str(), O_RDONLY | O_CLOEXEC)};
+  if (f.fd < 0) return r(Risposta::vuota());
   std::int64_t offset = std::max<std::int64_t>(a.intero(1), 0);
   std::int64_t lunghezza = std::max<std::int64_t>(a.intero(2), 0);
-  auto bytes = leggiIntervallo(fd, offset, lunghezza);
-  int e = errno;
-  ::close(fd);
-  if (!bytes) return r(Risposta::conErrore(std::strerror(e)));
+  auto bytes = leggiIntervallo(f.fd, offset, lunghezza);
+  if (!bytes) return r(Risposta::conErrore(std::strerror(errno)));
   r(Risposta::diTesto(base64Encode(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size())));
 }
 

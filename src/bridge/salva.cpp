@@ -17,7 +17,9 @@ namespace {
 
 Risposta scrivi(const fs::path& dest, const Documento& data) {
   if (auto err = scriviAtomico(dest, data.bytes())) return Risposta::conErrore(*err);
-  return Risposta::diTesto(dest.string());
+  // The page reads an empty path as a cancelled save: a path that is not
+  // UTF-8 goes as readable text instead.
+  return Risposta::diTesto(percorsoMostrato(dest));
 }
 
 // The user may type a name without the document's extension, or with

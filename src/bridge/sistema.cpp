@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "base/utf8.h"
+
 namespace quibra {
 
 namespace {
@@ -12,6 +14,13 @@ struct Libera {
 };
 using Testo = std::unique_ptr<gchar, Libera>;
 }  // namespace
+
+std::string percorsoMostrato(const std::filesystem::path& p) {
+  const std::string& s = p.native();
+  if (utf8Valido(s)) return s;
+  Testo mostrato(g_filename_display_name(s.c_str()));
+  return mostrato ? std::string(mostrato.get()) : std::string();
+}
 
 std::optional<std::filesystem::path> cartellaDownload() {
   const gchar* d = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);

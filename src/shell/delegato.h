@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,8 +78,10 @@ class AppDelegate {
   static void onDestroy(GtkWidget*, gpointer self);
 
   // Files opened from the system, handed to the page once it has loaded.
+  struct LetturaFile;
   void apriFile(const std::vector<std::string>& uris);
   void deliverOpenFiles();
+  void consegnaLetture();
 
   // Quitting and the end of the session.
   void fineSessione();
@@ -105,6 +108,8 @@ class AppDelegate {
   std::unique_ptr<Bridge> bridge_;
 
   std::vector<std::string> pendingOpen_;  // file URIs, in arrival order
+  // Opened files being read, oldest batch first.
+  std::deque<std::shared_ptr<LetturaFile>> letture_;
   bool loaded_ = false;
   // WebKit ends a failed load with "finished" too; that one is not a page.
   bool caricamentoFallito_ = false;

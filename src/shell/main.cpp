@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/avvio.h"
+#include "bridge/script_pagina.h"
 #include "shell/delegato.h"
 
 extern char** environ;
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
   }
   // The values live until the process ends: the server's threads read them.
   static ValoriAvvio valori;
-  if (auto err = avvio(*res, environ, Bridge::nomiComandi(), valori)) {
+  if (auto err = avvio(*res, environ, paginaScript(), valori)) {
     std::fprintf(stderr, "%s\n", err->c_str());
     return 1;
   }

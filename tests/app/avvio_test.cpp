@@ -38,12 +38,5 @@ TEST(Avvio, SiteBaseOverrideOnlyForLoopback) {
   }
 }
 
-TEST(Avvio, PageScriptDefinesOneFunctionPerCommandName) {
-  const std::string js = paginaScript({"save_begin", "prefs_load"});
-  EXPECT_NE(js.find("window.webkit.messageHandlers.quibra.postMessage({ name, args })"), std::string::npos);
-  EXPECT_NE(js.find("window.__QUIBRA_NATIVE__ = \"mac\""), std::string::npos);
-  EXPECT_NE(js.find("for (const n of [\"save_begin\", \"prefs_load\"])"), std::string::npos) << js;
-}
-
 }  // namespace
 }  // namespace quibra

@@ -5,7 +5,8 @@
 #include <set>
 #include <sstream>
 
-#include "app/avvio.h"
+#include "bridge/messaggio.h"
+#include "bridge/script_pagina.h"
 #include "comune.h"
 
 namespace quibra::test {
@@ -29,8 +30,17 @@ TEST(Comandi, EveryListedCommandIsDispatchedAndOnlyThose) {
 }
 
 TEST(Comandi, PageScriptDefinesTheListedCommands) {
-  const std::string js = paginaScript(Bridge::nomiComandi());
+  const std::string js = paginaScript();
   for (const auto& n : elenco()) EXPECT_NE(js.find("\"" + n + "\""), std::string::npos) << n;
+  EXPECT_NE(paginaScript({"save_begin", "prefs_load"}).find("for (const n of [\"save_begin\", \"prefs_load\"])"),
+            std::string::npos);
+  // The body { name, args } travels as JSON text under the bridge's key.
+  EXPECT_NE(js.find("window.webkit.messageHandlers.quibra.postMessage({ [chiave]: serializza({ name, args }, "
+                    "limite) })"),
+            std::string::npos);
+  EXPECT_NE(js.find(std::string("const chiave = \"") + kChiaveCorpoJson + "\";"), std::string::npos);
+  EXPECT_NE(js.find("const limite = " + std::to_string(kMaxCorpoJson) + ";"), std::string::npos);
+  EXPECT_NE(js.find("window.__QUIBRA_NATIVE__ = \"mac\""), std::string::npos);
 }
 
 TEST(Comandi, MockHostOfTheWebAppOffersTheListedCommands) {
