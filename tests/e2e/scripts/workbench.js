@@ -1,7 +1,9 @@
-// The bundled workbench end to end: the two fixtures given on the command
-// line are merged, a page rotated and one deleted, the result saved and
-// archived, and the main screen captured in both themes. The runner checks
-// the files on disk.
+// The bundled workbench end to end: of the files given on the command line,
+// the one with a user password is unlocked in the page, it and the
+// owner-protected one are saved, the two fixtures (with bookmarks and links)
+// are merged, a page rotated and one deleted, the result saved and archived,
+// and the main screen captured in both themes. The runner checks the files
+// on disk.
 const api = window.pywebview.api;
 const errors = [];
 const check = (cond, what) => { if (!cond) errors.push(what); };
@@ -15,14 +17,45 @@ const app = window.quibraApp;
 await app.ready();
 await log("ready");
 
-// The host hands the files from the command line to window.quibraOpen after the load.
-for (let i = 0; i < 150 && app.state().docs.length < 2; i++) await sleep(100);
+// The host hands the files from the command line to window.quibraOpen after
+// the load: two fixtures, an owner-protected one that opens without asking,
+// and one with a user password, which the page asks for.
+const dialog = document.getElementById("password-dialog");
+const until = async (cond, what, tries = 300) => {
+  for (let i = 0; i < tries && !cond(); i++) await sleep(50);
+  check(cond(), "timed out: " + what);
+};
+const answer = async (password) => {
+  document.getElementById("password-input").value = password;
+  document.getElementById("btn-password-ok").click();
+  await sleep(100);
+};
+await until(() => dialog.open, "the password dialog");
+check(/locked\.pdf/.test(document.getElementById("password-text").textContent), "the dialog names the file");
+check(document.getElementById("password-error").hidden, "no error before the first try");
+await answer("wrong");
+await until(() => dialog.open, "the dialog asks again");
+check(!document.getElementById("password-error").hidden, "a wrong password is said to be wrong");
+await log("asked again after a wrong password");
+await answer("geheim");
+for (let i = 0; i < 150 && app.state().docs.length < 4; i++) await sleep(100);
+check(!dialog.open, "the dialog closed after the right password");
 const opened = app.state().docs;
-check(opened.length === 2, "documents opened from the command line: " + opened.length);
+check(opened.length === 4, "documents opened from the command line: " + opened.length);
 const byName = Object.fromEntries(opened.map((d) => [d.name, d]));
 check(byName["fixture-A.pdf"]?.pageCount === 3, "fixture A has 3 pages");
 check(byName["fixture-B.pdf"]?.pageCount === 2, "fixture B has 2 pages");
+check(byName["owner.pdf"]?.pageCount === 2, "the owner-protected file opened with its 2 pages");
+check(byName["locked.pdf"]?.pageCount === 1, "the locked file opened with its page");
 await log("opened " + opened.map((d) => d.name + ":" + d.pageCount).join(" "));
+
+// The unlocked document saved on its own (the runner checks it is not encrypted).
+app.show(byName["locked.pdf"]?.id);
+const savedLocked = await app.save();
+check(savedLocked.status === "saved", "unlocked document saved: " + JSON.stringify(savedLocked));
+app.show(byName["owner.pdf"]?.id);
+const savedOwner = await app.save();
+check(savedOwner.status === "saved", "owner-protected document saved: " + JSON.stringify(savedOwner));
 
 // Merge A then B, whatever order the files arrived in.
 const mergedId = app.merge([byName["fixture-A.pdf"]?.id, byName["fixture-B.pdf"]?.id]);
@@ -79,4 +112,6 @@ for (const theme of ["light", "dark"]) {
 }
 check(backgrounds.light !== backgrounds.dark, "themes look different: " + JSON.stringify(backgrounds));
 
-await api.selftest_done(JSON.stringify({ ok: errors.length === 0, errors, saved, kept, shots, backgrounds }));
+await api.selftest_done(
+  JSON.stringify({ ok: errors.length === 0, errors, saved, savedLocked, savedOwner, kept, shots, backgrounds }),
+);

@@ -66,13 +66,26 @@ export async function mergePrefs(changes) {
 
 // ---- Saving and archiving ---------------------------------------------
 
+// The document as a list of byte pieces (one Uint8Array is one piece).
+function piecesOf(bytes) {
+  return Array.isArray(bytes) ? bytes : [bytes];
+}
+
+export function sizeOf(bytes) {
+  return piecesOf(bytes).reduce((n, p) => n + p.length, 0);
+}
+
 // Sends bytes as a pending save. onProgress(sent, total) after each chunk.
 async function sendChunks(id, bytes, onProgress) {
-  const ranges = chunkRanges(bytes.length, CHUNK_BYTES);
-  onProgress?.(0, bytes.length);
-  for (const [start, end] of ranges) {
-    await api().save_chunk(id, bytesToBase64(bytes.subarray(start, end)));
-    onProgress?.(end, bytes.length);
+  const total = sizeOf(bytes);
+  let sent = 0;
+  onProgress?.(0, total);
+  for (const piece of piecesOf(bytes)) {
+    for (const [start, end] of chunkRanges(piece.length, CHUNK_BYTES)) {
+      await api().save_chunk(id, bytesToBase64(piece.subarray(start, end)));
+      sent += end - start;
+      onProgress?.(sent, total);
+    }
   }
 }
 
@@ -139,7 +152,7 @@ export async function openUrl(key, lang) {
 // ---- Plain browser ----------------------------------------------------
 
 export function downloadBytes(name, bytes) {
-  const url = URL.createObjectURL(new Blob([bytes], { type: "application/pdf" }));
+  const url = URL.createObjectURL(new Blob(piecesOf(bytes), { type: "application/pdf" }));
   const a = document.createElement("a");
   a.href = url;
   a.download = name;

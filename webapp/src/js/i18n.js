@@ -81,11 +81,26 @@ const T = {
     "{name} ist kein PDF-Dokument.",
     "{name} n’est pas un document PDF.",
   ],
-  encrypted: [
-    "{name} è protetto e non può essere modificato.",
-    "{name} is protected and cannot be edited.",
-    "{name} ist geschützt und kann nicht bearbeitet werden.",
-    "{name} est protégé et ne peut pas être modifié.",
+  passwordTitle: ["Documento protetto", "Protected document", "Geschütztes Dokument", "Document protégé"],
+  passwordText: [
+    "{name} è protetto da una password. Inseriscila per aprirlo.",
+    "{name} is protected by a password. Enter it to open the document.",
+    "{name} ist durch ein Passwort geschützt. Geben Sie es ein, um das Dokument zu öffnen.",
+    "{name} est protégé par un mot de passe. Saisissez-le pour ouvrir le document.",
+  ],
+  passwordLabel: ["Password", "Password", "Passwort", "Mot de passe"],
+  passwordOpen: ["Apri", "Open", "Öffnen", "Ouvrir"],
+  passwordWrong: [
+    "Password errata. Riprova.",
+    "Wrong password. Try again.",
+    "Falsches Passwort. Versuchen Sie es erneut.",
+    "Mot de passe incorrect. Réessayez.",
+  ],
+  passwordCancelled: [
+    "{name} non è stato aperto: serve la password.",
+    "{name} was not opened: it needs its password.",
+    "{name} wurde nicht geöffnet: Es wird das Passwort benötigt.",
+    "{name} n’a pas été ouvert : son mot de passe est nécessaire.",
   ],
   damaged: [
     "{name} è danneggiato o non è un PDF valido.",

@@ -3,20 +3,10 @@
 
 import { LANGS, pickLang, makeT } from "./i18n.js";
 import * as host from "./host.js";
-import { pdflib, openForRendering, ThumbnailRenderer } from "./engine.js";
-import { producePdf, loadSource } from "./produce.js";
-import { base64ToBytes, bytesToBase64 } from "./base64.js";
-import {
-  normRotation,
-  moveKeys,
-  extractName,
-  pdfName,
-  baseName,
-  isPdfBytes,
-  clickSelection,
-  formatSize,
-  formatDate,
-} from "./model.js";
+import { engine, ThumbnailRenderer } from "./engine.js";
+import { Workbench } from "./doc.js";
+import { base64ToBytes, bytesToBase64, concatBytes } from "./base64.js";
+import { pdfName, baseName, isPdfBytes, formatSize, formatDate } from "./model.js";
 import { setupGrid } from "./grid.js";
 import { makeFixturePdf } from "./fixture.js";
 
@@ -32,22 +22,36 @@ window.quibraOpen = async (files) => {
 
 // ---- State ----
 
+// The documents and their edits live in the workbench model (doc.js).
+const wb = new Workbench();
 const state = {
   lang: "en",
   theme: "system",
   native: false,
-  sources: new Map(), // id -> source (see makeSource)
-  docs: [], // {id, name, pages, selected:Set, anchor, undo:[]}
-  currentId: null,
-  focusKey: null,
+  get sources() {
+    return wb.sources;
+  },
+  get docs() {
+    return wb.docs;
+  },
+  get currentId() {
+    return wb.currentId;
+  },
+  set currentId(id) {
+    wb.currentId = id;
+  },
+  get focusKey() {
+    return wb.focusKey;
+  },
+  set focusKey(key) {
+    wb.focusKey = key;
+  },
   busy: false,
   message: { kind: "idle", text: "" },
   archive: { open: false, dir: "", items: [], loading: false },
 };
 
 let t = makeT("en");
-let serial = 0;
-const newId = (prefix) => `${prefix}${++serial}`;
 const thumbs = new ThumbnailRenderer(150);
 const $ = (id) => document.getElementById(id);
 
@@ -59,60 +63,46 @@ function errorText(e) {
 
 // ---- Sources and documents ----
 
-function makeSource(name, bytes, lib) {
-  return {
-    id: newId("s"),
-    name,
-    bytes,
-    lib,
-    rendering: null,
-    renderDoc() {
-      if (!this.rendering) this.rendering = openForRendering(this.bytes);
-      return this.rendering;
-    },
-  };
-}
-
 function currentDoc() {
-  return state.docs.find((d) => d.id === state.currentId) ?? null;
+  return wb.current();
 }
 
-function addDoc(name, pages) {
-  const doc = { id: newId("d"), name, pages, selected: new Set(), anchor: null, undo: [] };
-  state.docs.push(doc);
-  state.currentId = doc.id;
-  state.focusKey = pages[0]?.key ?? null;
+// Hands the bytes to the engine; a document that needs a password asks for
+// it until the right one is given or the user gives up.
+async function openBytes(name, bytes) {
+  if (!isPdfBytes(bytes)) throw new UserError(t("notPdf", { name }));
+  const src = wb.reserveSource();
+  let opened;
+  try {
+    opened = await engine.open(src, bytes);
+  } catch (e) {
+    if (e?.code !== "password") throw openError(name, e);
+    opened = await askPassword(src, name);
+  }
+  const doc = wb.addSource(src, name, opened.pages);
   return doc;
 }
 
-async function openBytes(name, bytes) {
-  if (!isPdfBytes(bytes)) throw new UserError(t("notPdf", { name }));
-  let PDFLib;
-  try {
-    PDFLib = await pdflib();
-  } catch (e) {
-    throw new UserError(t("engineFailed", { error: errorText(e) }));
-  }
-  let lib;
-  let count;
-  try {
-    lib = await loadSource(PDFLib, bytes);
-    // Walks the page tree, so a broken one fails here and not when saving.
-    count = lib.getPages().length;
-  } catch (e) {
-    // pdf-lib's error classes are ES5 subclasses of Error, for which
-    // instanceof does not work; its message is the reliable sign.
-    if (e instanceof PDFLib.EncryptedPDFError || /\bencrypted\b/i.test(errorText(e))) {
-      throw new UserError(t("encrypted", { name }));
+function openError(name, e) {
+  if (e?.code === "damaged" || e?.code === "unsupported") return new UserError(t("damaged", { name }));
+  return new UserError(t("engineFailed", { error: errorText(e) }));
+}
+
+async function askPassword(src, name) {
+  let wrong = false;
+  for (;;) {
+    const password = await passwordDialog(name, wrong);
+    if (password === null) {
+      engine.close(src);
+      throw new UserError(t("passwordCancelled", { name }));
     }
-    // pdf-lib's own messages describe its internals, not the file.
-    throw new UserError(t("damaged", { name }));
+    try {
+      return await engine.unlock(src, password);
+    } catch (e) {
+      if (e?.code !== "password") throw openError(name, e);
+      wrong = true;
+    }
   }
-  const src = makeSource(name, bytes, lib);
-  state.sources.set(src.id, src);
-  const pages = [];
-  for (let i = 0; i < count; i++) pages.push({ key: newId("p"), src: src.id, index: i, rotation: 0 });
-  return addDoc(pdfName(name), pages);
 }
 
 // Opens a batch; reports what opened and the first failure. Returns the ids
@@ -153,131 +143,71 @@ function openFileList(fileList) {
 }
 
 function closeDoc(id) {
-  const at = state.docs.findIndex((d) => d.id === id);
-  if (at < 0) return;
-  state.docs.splice(at, 1);
-  if (state.currentId === id) {
-    const next = state.docs[Math.min(at, state.docs.length - 1)];
-    state.currentId = next?.id ?? null;
-    state.focusKey = next?.pages[0]?.key ?? null;
-  }
-  releaseSources();
+  releaseSources(wb.close(id));
   renderAll();
 }
 
 // Frees the files that no document (nor its undo history) uses any more.
-function releaseSources() {
-  const used = new Set();
-  for (const d of state.docs) {
-    for (const p of d.pages) used.add(p.src);
-    for (const snap of d.undo) for (const p of snap) used.add(p.src);
-  }
-  for (const [id, src] of state.sources) {
-    if (used.has(id)) continue;
-    state.sources.delete(id);
+function releaseSources(ids) {
+  for (const id of ids) {
     thumbs.drop(id);
-    src.rendering?.then((doc) => doc.destroy()).catch(() => {});
+    engine.close(id);
   }
 }
 
 // ---- Page operations (on the current document) ----
 
-function edit(doc, change) {
-  doc.undo.push(doc.pages);
-  if (doc.undo.length > 100) doc.undo.shift();
-  doc.pages = change(doc.pages);
-  const present = new Set(doc.pages.map((p) => p.key));
-  for (const k of doc.selected) if (!present.has(k)) doc.selected.delete(k);
-  if (!present.has(state.focusKey)) state.focusKey = doc.pages[0]?.key ?? null;
-  renderWorkspace();
-}
-
 function rotateKeys(keys, delta) {
-  const doc = currentDoc();
-  if (!doc || !keys.size) return;
-  edit(doc, (pages) => pages.map((p) => (keys.has(p.key) ? { ...p, rotation: normRotation(p.rotation + delta) } : p)));
+  if (wb.rotate(keys, delta)) renderWorkspace();
 }
 
 function removeKeys(keys) {
-  const doc = currentDoc();
-  if (!doc || !keys.size) return;
-  const keys0 = doc.pages.map((p) => p.key);
-  const firstGone = keys0.findIndex((k) => keys.has(k));
-  edit(doc, (pages) => pages.filter((p) => !keys.has(p.key)));
-  // Keep the keyboard focus near where the pages were.
-  state.focusKey = doc.pages[Math.min(firstGone, doc.pages.length - 1)]?.key ?? null;
-  renderWorkspace();
+  if (wb.remove(keys)) renderWorkspace();
 }
 
 function moveTo(keys, before) {
-  const doc = currentDoc();
-  if (!doc || !keys.size) return;
-  const old = doc.pages.map((p) => p.key).join();
-  const next = moveKeys(doc.pages, keys, before);
-  if (next.map((p) => p.key).join() === old) return;
-  edit(doc, () => next);
-  const first = doc.pages.findIndex((p) => keys.has(p.key));
-  announce(t("movedTo", { n: first + 1 }));
+  const at = wb.moveTo(keys, before);
+  if (at < 0) return;
+  renderWorkspace();
+  announce(t("movedTo", { n: at + 1 }));
 }
 
 function undo() {
-  const doc = currentDoc();
-  if (!doc || !doc.undo.length) return;
-  doc.pages = doc.undo.pop();
-  const present = new Set(doc.pages.map((p) => p.key));
-  for (const k of doc.selected) if (!present.has(k)) doc.selected.delete(k);
-  if (!present.has(state.focusKey)) state.focusKey = doc.pages[0]?.key ?? null;
-  renderWorkspace();
+  if (wb.undo()) renderWorkspace();
 }
 
 function selectedKeys(doc = currentDoc()) {
-  return doc ? new Set(doc.pages.filter((p) => doc.selected.has(p.key)).map((p) => p.key)) : new Set();
+  return wb.selectedKeys(doc);
 }
 
 function select(key, mode) {
-  const doc = currentDoc();
-  if (!doc) return;
-  doc.selected = clickSelection(doc.pages, doc.selected, doc.anchor, key, mode);
-  if (mode !== "range") doc.anchor = key;
+  wb.select(key, mode);
   renderWorkspace();
 }
 
 function setSelection(keys) {
-  const doc = currentDoc();
-  if (!doc) return;
-  doc.selected = new Set(keys);
+  wb.setSelection(keys);
   renderWorkspace();
 }
 
 function mergeDocs(ids) {
-  const chosen = ids.map((id) => state.docs.find((d) => d.id === id)).filter(Boolean);
-  if (chosen.length < 2) {
+  const doc = wb.merge(ids, t("mergedName"));
+  if (!doc) {
     showMessage("error", t("needTwo"));
     return null;
   }
-  const pages = chosen.flatMap((d) => d.pages.map((p) => ({ ...p, key: newId("p") })));
-  const doc = addDoc(t("mergedName"), pages);
-  showMessage("success", t("merged", { n: chosen.length, name: doc.name }));
+  showMessage("success", t("merged", { n: ids.filter((id) => wb.doc(id)).length, name: doc.name }));
   renderAll();
   return doc.id;
 }
 
 function extractKeys(keys) {
-  const from = currentDoc();
-  if (!from) return null;
-  const positions = [];
-  const pages = [];
-  from.pages.forEach((p, i) => {
-    if (keys.has(p.key)) {
-      positions.push(i + 1);
-      pages.push({ ...p, key: newId("p") });
-    }
-  });
-  if (!pages.length) {
+  if (!currentDoc()) return null;
+  const doc = wb.extract(keys);
+  if (!doc) {
     showMessage("error", t("nothingSelected"));
     return null;
   }
-  const doc = addDoc(extractName(from.name, positions), pages);
   showMessage("success", t("extracted", { name: doc.name }));
   renderAll();
   return doc.id;
@@ -303,13 +233,13 @@ async function runJob(work) {
   }
 }
 
+// The document's bytes as pieces; the engine reports its steps.
 async function produce(doc) {
-  showProgress(t("producing"), null);
-  // Taken now: the user may close documents (and so free their files) meanwhile.
+  showProgress(t("producing"), 0);
   const pages = doc.pages.slice();
-  const libs = new Map(pages.map((p) => [p.src, state.sources.get(p.src)?.lib]));
-  const PDFLib = await pdflib();
-  return producePdf(PDFLib, pages, (id) => libs.get(id), { title: baseName(doc.name) });
+  return engine.produce(pages, wb.sourceNames(pages), baseName(doc.name), (done, total) =>
+    showProgress(t("producing"), total ? done / total : null),
+  );
 }
 
 function checkDoc(doc) {
@@ -342,7 +272,7 @@ async function saveDoc(doc = currentDoc()) {
     if (!state.native) {
       host.downloadBytes(name, bytes);
       showMessage("success", t("downloaded", { name }));
-      return { status: "downloaded", name, size: bytes.length };
+      return { status: "downloaded", name, size: host.sizeOf(bytes) };
     }
     try {
       const path = await host.saveBytes(name, bytes, {
@@ -354,7 +284,7 @@ async function saveDoc(doc = currentDoc()) {
         return { status: "cancelled" };
       }
       showMessage("success", t("saved", { path }));
-      return { status: "saved", path, size: bytes.length };
+      return { status: "saved", path, size: host.sizeOf(bytes) };
     } catch (e) {
       return failure("saveFailed", e);
     }
@@ -377,7 +307,7 @@ async function archiveDoc(doc = currentDoc()) {
         onProgress: (sent, total) => showProgress(t("archiving"), total ? sent / total : 1),
       });
       showMessage("success", t("archived", { name: stored }));
-      return { status: "archived", name: stored, size: bytes.length };
+      return { status: "archived", name: stored, size: host.sizeOf(bytes) };
     } catch (e) {
       return failure("archiveFailed", e);
     }
@@ -561,9 +491,7 @@ function icon(id) {
 }
 
 function showDoc(id) {
-  if (!state.docs.some((d) => d.id === id)) return false;
-  state.currentId = id;
-  state.focusKey = currentDoc().pages[0]?.key ?? null;
+  if (!wb.show(id)) return false;
   renderAll();
   return true;
 }
@@ -818,6 +746,43 @@ function confirmDialog(title, text, yesLabel) {
   });
 }
 
+// Asks for a document's password; resolves to it, or null when the user
+// gives up. `wrong` says the last one did not open the document.
+function passwordDialog(name, wrong) {
+  const dlg = $("password-dialog");
+  const input = $("password-input");
+  $("password-text").textContent = t("passwordText", { name });
+  $("password-error").hidden = !wrong;
+  input.value = "";
+  input.setAttribute("aria-invalid", String(wrong));
+  return new Promise((resolve) => {
+    const done = (value) => {
+      dlg.removeEventListener("close", onClose);
+      $("password-form").removeEventListener("submit", onSubmit);
+      $("btn-password-cancel").removeEventListener("click", onCancel);
+      input.value = "";
+      resolve(value);
+    };
+    const onSubmit = (e) => {
+      e.preventDefault();
+      const value = input.value;
+      dlg.close();
+      done(value);
+    };
+    const onCancel = () => {
+      dlg.close();
+      done(null);
+    };
+    // Escape closes the dialog: the same as Cancel.
+    const onClose = () => done(null);
+    dlg.addEventListener("close", onClose);
+    $("password-form").addEventListener("submit", onSubmit);
+    $("btn-password-cancel").addEventListener("click", onCancel);
+    dlg.showModal();
+    input.focus();
+  });
+}
+
 let mergeOrder = [];
 
 function openMergeDialog() {
@@ -1039,10 +1004,7 @@ function snapshot() {
 }
 
 function keysAt(positions) {
-  const doc = currentDoc();
-  if (!doc) return new Set();
-  const list = Array.isArray(positions) ? positions : [positions];
-  return new Set(list.map((i) => doc.pages[i]?.key).filter(Boolean));
+  return wb.keysAt(positions);
 }
 
 window.quibraApp = {
@@ -1051,9 +1013,9 @@ window.quibraApp = {
   state: snapshot,
   text: (key, vars) => t(key, vars),
   open: (files) => openEncoded(files),
-  makeFixture: async (pages = 3, label = "A") => ({
+  makeFixture: async (pages = 3, label = "A", options = {}) => ({
     name: `fixture-${label}.pdf`,
-    b64: bytesToBase64(await makeFixturePdf(await pdflib(), pages, label)),
+    b64: bytesToBase64(makeFixturePdf(pages, label, options)),
   }),
   show: (docId) => showDoc(docId),
   close: (docId) => closeDoc(docId ?? state.currentId),
@@ -1072,7 +1034,7 @@ window.quibraApp = {
     const doc = currentDoc();
     const refused = checkDoc(doc);
     if (refused) return null;
-    return runJob(async () => bytesToBase64(await produce(doc)));
+    return runJob(async () => bytesToBase64(concatBytes(await produce(doc))));
   },
   save: () => saveDoc(),
   archive: () => archiveDoc(),

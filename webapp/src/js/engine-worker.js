@@ -1,0 +1,53 @@
+// The engine's worker: PDFium runs here, off the page's thread, so the window
+// keeps answering while a large document is read, drawn or written.
+// Messages: {id, op, args} in; {id, ok, value} or {id, ok: false, error:
+// {code, message}} out, and {id, progress: [done, total]} while producing.
+
+import { init } from "../vendor/pdfium/pdfium.js";
+import { PdfCore, EngineError } from "./pdfcore.js";
+
+let core = null;
+
+async function start() {
+  const url = new URL("../vendor/pdfium/pdfium.wasm", import.meta.url);
+  const response = await fetch(url);
+  if (!response.ok) throw new EngineError("engine", `${url.pathname}: ${response.status}`);
+  const P = await init({ wasmBinary: await response.arrayBuffer() });
+  P.PDFiumExt_Init();
+  return new PdfCore(P);
+}
+const starting = start().then((c) => (core = c));
+starting.catch(() => {});
+
+const ops = {
+  open: ({ src, bytes, password }) => core.open(src, new Uint8Array(bytes), password),
+  unlock: ({ src, password }) => core.unlock(src, password),
+  render: ({ src, index, box }) => {
+    const r = core.render(src, index, box);
+    return { value: r, transfer: [r.data.buffer] };
+  },
+  produce: ({ pages, names, title }, id) => {
+    const pieces = core.produce(pages, {
+      names: new Map(names),
+      title,
+      onStep: (done, total) => postMessage({ id, progress: [done, total] }),
+    });
+    return { value: pieces, transfer: pieces.map((p) => p.buffer) };
+  },
+  close: ({ src }) => core.close(src),
+};
+
+onmessage = async (e) => {
+  const { id, op, args } = e.data;
+  try {
+    await starting;
+    const fn = ops[op];
+    if (!fn) throw new EngineError("engine", `unknown operation ${op}`);
+    const result = fn(args, id);
+    if (result && typeof result === "object" && "transfer" in result) {
+      postMessage({ id, ok: true, value: result.value }, result.transfer);
+    } else postMessage({ id, ok: true, value: result });
+  } catch (err) {
+    postMessage({ id, ok: false, error: { code: err?.code ?? "engine", message: String(err?.message ?? err) } });
+  }
+};

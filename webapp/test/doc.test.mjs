@@ -1,0 +1,66 @@
+// The workbench model: edits, undo, selection, merge, extract, sources freed.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { Workbench } from "../src/js/doc.js";
+
+const describe = (wb) => wb.current().pages.map((p) => `${p.src}#${p.index}@${p.rotation}`).join(",");
+
+function twoDocs() {
+  const wb = new Workbench();
+  const a = wb.addSource(wb.reserveSource(), "a.pdf", 3);
+  const b = wb.addSource(wb.reserveSource(), "b.pdf", 2);
+  return { wb, a, b };
+}
+
+test("edits change the current document and undo walks them back", () => {
+  const { wb, a } = twoDocs();
+  wb.show(a.id);
+  const [s] = [...wb.sources.keys()];
+  assert.ok(wb.rotate(wb.keysAt([0, 2]), 90));
+  assert.ok(wb.rotate(wb.keysAt(0), -180));
+  assert.equal(describe(wb), `${s}#0@270,${s}#1@0,${s}#2@90`);
+  assert.equal(wb.moveTo(wb.keysAt(2), 0), 0);
+  assert.ok(wb.remove(wb.keysAt(1)));
+  assert.equal(describe(wb), `${s}#2@90,${s}#1@0`);
+  assert.equal(wb.moveTo(wb.keysAt(0), 0), -1, "a move that changes nothing is not an edit");
+  for (const want of [`${s}#2@90,${s}#0@270,${s}#1@0`, `${s}#0@270,${s}#1@0,${s}#2@90`, `${s}#0@90,${s}#1@0,${s}#2@90`]) {
+    assert.ok(wb.undo());
+    assert.equal(describe(wb), want);
+  }
+  assert.ok(wb.undo());
+  assert.equal(wb.undo(), false);
+});
+
+test("selection follows deleted pages and the focus stays near them", () => {
+  const { wb } = twoDocs();
+  wb.setSelection(wb.keysAt([0, 1]));
+  const keys = wb.current().pages.map((p) => p.key);
+  wb.remove(wb.keysAt(0));
+  assert.deepEqual([...wb.selectedKeys()], [keys[1]]);
+  assert.equal(wb.focusKey, keys[1]);
+});
+
+test("merge and extract make new documents; the sources stay shared", () => {
+  const { wb, a, b } = twoDocs();
+  assert.equal(wb.merge([a.id], "x"), null);
+  const m = wb.merge([b.id, a.id], "merged.pdf");
+  assert.equal(wb.currentId, m.id);
+  assert.deepEqual(m.pages.map((p) => p.index), [0, 1, 0, 1, 2]);
+  assert.equal(new Set(m.pages.map((p) => p.key)).size, 5, "fresh keys");
+  const e = wb.extract(wb.keysAt([1, 2, 4]));
+  assert.equal(e.name, "merged-p2-3,5.pdf");
+  assert.deepEqual([...wb.sourceNames(e.pages).values()], ["b.pdf", "a.pdf"]);
+  assert.equal(wb.extract(new Set()), null);
+});
+
+test("closing frees only the sources nothing else uses, undo history included", () => {
+  const { wb, a, b } = twoDocs();
+  const [sa, sb] = [...wb.sources.keys()];
+  const m = wb.merge([a.id, b.id], "m.pdf");
+  assert.deepEqual(wb.close(a.id), []);
+  wb.show(m.id);
+  wb.remove(wb.keysAt([0, 1, 2]));
+  assert.deepEqual(wb.close(b.id), [], "the merge's undo still holds source a");
+  assert.deepEqual(wb.close(m.id).sort(), [sa, sb].sort());
+  assert.equal(wb.current(), null);
+});
