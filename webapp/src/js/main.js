@@ -546,7 +546,7 @@ function renderDocListCounts() {
 
 // Thumbnails of the first pages are drawn at once; the others when they
 // scroll into view.
-const EAGER_THUMBS = 40;
+const EAGER_THUMBS = 24;
 
 function cardFor(page, pos) {
   let el = cardCache.get(page.key);
@@ -1100,6 +1100,8 @@ async function boot() {
   wire();
   renderAll();
   renderArchive();
+  // The engine compiles its WebAssembly meanwhile, so the first file opens at once.
+  engine.start();
 }
 
 // The page must never stay invisible, whatever happens at start.

@@ -216,33 +216,13 @@ export class PdfCore {
     return walk(0, 0);
   }
 
-  // The named destinations of a source: [{name, page, view}].
-  names(id) {
+  // Where a named destination of a source goes: {page, view}, or null.
+  namedDest(id, name) {
     const { doc } = this.source(id);
-    const count = this.P.FPDF_CountNamedDests(doc);
-    const out = [];
-    const len = this.malloc(8);
-    try {
-      for (let i = 0; i < count; i++) {
-        this.M.setValue(len, 0, "i32");
-        this.M.setValue(len + 4, 0, "i32");
-        this.P.FPDF_GetNamedDest(doc, i, 0, len);
-        const need = this.M.getValue(len, "i32");
-        if (need <= 2) continue;
-        const buf = this.malloc(need);
-        try {
-          const dest = this.P.FPDF_GetNamedDest(doc, i, buf, len);
-          if (!dest) continue;
-          const t = this.dest(doc, dest);
-          if (t.page >= 0) out.push({ name: this.M.UTF16ToString(buf), page: t.page, view: t.view });
-        } finally {
-          this.free(buf);
-        }
-      }
-    } finally {
-      this.free(len);
-    }
-    return out;
+    const dest = this.P.FPDF_GetNamedDestByName(doc, name);
+    if (!dest) return null;
+    const t = this.dest(doc, dest);
+    return t.page >= 0 ? t : null;
   }
 
   // Targets of the link annotations of a source page, by their place in the
@@ -339,6 +319,7 @@ export class PdfCore {
     }
     onStep(pages.length + 3, total);
     this.addStructure(pieces, pages, fileNames);
+
     onStep(total, total);
     return pieces;
   }
@@ -385,13 +366,12 @@ export class PdfCore {
   }
 
   // Bookmarks, named destinations and the links the import left without a
-  // target, appended to the written pieces.
+  // target, appended to the written pieces. Only the names that the kept
+  // links use are looked up and kept: a large manual has tens of thousands.
   addStructure(pieces, pages, fileNames) {
     const sources = new Map();
-    const names = new Map();
     for (const src of new Set(pages.map((p) => p.src))) {
       sources.set(src, { name: fileNames.get(src) ?? "", outline: this.outline(src) });
-      names.set(src, this.names(src));
     }
     const written = new WrittenPdf(pieces);
     const places = new Map();
@@ -399,38 +379,40 @@ export class PdfCore {
       const key = `${p.src}:${p.index}`;
       if (!places.has(key)) places.set(key, pos);
     });
+    const pageNums = written.pageNums();
+    const found = pages.map((p, pos) => written.internalLinks(pageNums[pos]));
+    // Each source's meaning of the names its kept links use.
+    const own = new Map([...sources.keys()].map((src) => [src, new Map()]));
+    pages.forEach((p, pos) => {
+      const mine = own.get(p.src);
+      for (const l of found[pos]) if (l.name !== null && !mine.has(l.name)) mine.set(l.name, this.namedDest(p.src, l.name));
+    });
+    const names = new Map(
+      [...own].map(([src, m]) => [src, [...m].filter(([, t]) => t).map(([name, t]) => ({ name, page: t.page, view: t.view }))]),
+    );
     const kept = buildNames(pages, names);
     const winner = new Map(kept.map((n) => [n.name, n.pos]));
-    const own = new Map([...names].map(([src, list]) => [src, new Map(list.map((n) => [n.name, n]))]));
     // Links that would go wrong: those the import left without a target (an
     // explicit destination on a page imported later; the source page says
     // where it went), and named ones whose name now means another source's
     // page or a page left out (made explicit, to their own source's page).
     const links = [];
-    const pageNums = written.pageNums();
     pages.forEach((p, pos) => {
-      const found = written.internalLinks(pageNums[pos]);
-      if (!found.length) return;
       let targets = null;
-      for (const l of found) {
+      for (const l of found[pos]) {
         if (l.name === null) {
           targets ??= this.linkTargets(p.src, p.index);
           const t = targets.get(l.index);
-          if (!t) continue;
-          links.push({ num: l.num, dict: l.dict, pos: places.get(`${p.src}:${t.page}`) ?? null, view: t.view });
+          if (t) links.push({ num: l.num, pos: places.get(`${p.src}:${t.page}`) ?? null, view: t.view });
           continue;
         }
-        const mine = own.get(p.src)?.get(l.name);
+        const mine = own.get(p.src).get(l.name);
         const to = mine ? places.get(`${p.src}:${mine.page}`) : undefined;
         if (to !== undefined && winner.get(l.name) === to) continue;
-        links.push({ num: l.num, dict: l.dict, pos: to ?? null, view: mine?.view ?? null });
+        links.push({ num: l.num, pos: to ?? null, view: mine?.view ?? null });
       }
     });
-    const update = makeUpdate(written, {
-      outline: buildOutline(pages, sources),
-      names: kept,
-      links,
-    });
+    const update = makeUpdate(written, { outline: buildOutline(pages, sources), names: kept, links });
     if (update) pieces.push(update);
   }
 }

@@ -22,19 +22,35 @@ export class ChunkReader {
 
   // Bytes [from, to) as a Latin-1 string.
   text(from, to) {
-    to = Math.min(to, this.length);
-    let out = "";
-    let i = this.chunkAt(from);
+    return latin1(this.bytes(from, to), 0, Math.max(0, Math.min(to, this.length) - from));
+  }
+
+  // Copies bytes from `from` into `into` (as many as it holds).
+  copy(into, from) {
     let pos = from;
-    while (pos < to && i < this.chunks.length) {
-      const c = this.chunks[i];
-      const a = pos - this.starts[i];
-      const b = Math.min(c.length, to - this.starts[i]);
-      for (let k = a; k < b; k += 8192) {
-        out += String.fromCharCode.apply(null, c.subarray(k, Math.min(b, k + 8192)));
-      }
-      pos = this.starts[i] + b;
-      i++;
+    const to = Math.min(this.length, from + into.length);
+    for (let k = this.chunkAt(from); pos < to && k < this.chunks.length; k++) {
+      const c = this.chunks[k];
+      const part = c.subarray(pos - this.starts[k], Math.min(c.length, to - this.starts[k]));
+      into.set(part, pos - from);
+      pos += part.length;
+    }
+  }
+
+  // Bytes [from, to), copied.
+  bytes(from, to) {
+    to = Math.min(to, this.length);
+    if (to <= from) return new Uint8Array(0);
+    const i = this.chunkAt(from);
+    const a = from - this.starts[i];
+    if (to - this.starts[i] <= this.chunks[i].length) return this.chunks[i].slice(a, to - this.starts[i]);
+    const out = new Uint8Array(to - from);
+    let pos = from;
+    for (let k = i; pos < to && k < this.chunks.length; k++) {
+      const c = this.chunks[k];
+      const part = c.subarray(pos - this.starts[k], Math.min(c.length, to - this.starts[k]));
+      out.set(part, pos - from);
+      pos += part.length;
     }
     return out;
   }
@@ -51,89 +67,133 @@ export class ChunkReader {
   }
 }
 
-// ---- A small parser of PDF objects (no streams) ----
+export function latin1(b, from, to) {
+  let out = "";
+  for (let k = from; k < to; k += 8192) out += String.fromCharCode.apply(null, b.subarray(k, Math.min(to, k + 8192)));
+  return out;
+}
 
-const WS = /[\0\t\n\f\r ]/;
-const DELIM = /[()<>[\]{}/%]/;
+// ---- A small parser of PDF objects (no streams), over bytes ----
+// It makes strings only for names; a value's source text (`raw`) is read
+// from the bytes when asked for, so scanning thousands of annotations
+// allocates little.
+
+// Character classes by code: 1 white space, 2 delimiter.
+const CLASS = new Uint8Array(256);
+for (const c of "\0\t\n\f\r ") CLASS[c.charCodeAt(0)] = 1;
+for (const c of "()<>[]{}/%") CLASS[c.charCodeAt(0)] = 2;
+const LT = 0x3c;
+const GT = 0x3e;
+const LB = 0x5b;
+const RB = 0x5d;
+const LP = 0x28;
+const RP = 0x29;
+const SLASH = 0x2f;
+const BACKSLASH = 0x5c;
+const isDigit = (c) => c >= 48 && c <= 57;
 
 class Eof extends Error {}
 
-function parseValue(s, i) {
-  i = skip(s, i);
-  if (i >= s.length) throw new Eof();
-  const c = s[i];
-  if (c === "<" && s[i + 1] === "<") {
+const NodeProto = {
+  get raw() {
+    return latin1(this.b, this.s, this.end);
+  },
+};
+function node(t, b, s, end, extra) {
+  const n = Object.create(NodeProto);
+  n.t = t;
+  n.b = b;
+  n.s = s;
+  n.end = end;
+  return extra ? Object.assign(n, extra) : n;
+}
+
+function skip(b, i) {
+  for (;;) {
+    while (i < b.length && CLASS[b[i]] === 1) i++;
+    if (b[i] !== 0x25) return i; // %
+    while (i < b.length && b[i] !== 0x0a && b[i] !== 0x0d) i++;
+  }
+}
+
+function parseValue(b, i) {
+  i = skip(b, i);
+  if (i >= b.length) throw new Eof();
+  const c = b[i];
+  if (c === LT && b[i + 1] === LT) {
     const map = new Map();
     let j = i + 2;
     for (;;) {
-      j = skip(s, j);
-      if (j >= s.length) throw new Eof();
-      if (s[j] === ">" && s[j + 1] === ">") break;
-      const key = parseValue(s, j);
+      j = skip(b, j);
+      if (j >= b.length) throw new Eof();
+      if (b[j] === GT && b[j + 1] === GT) break;
+      const key = parseValue(b, j);
       if (key.t !== "name") throw new SyntaxError(`dictionary key at ${j}`);
-      const val = parseValue(s, key.end);
+      const val = parseValue(b, key.end);
       map.set(key.v, val);
       j = val.end;
     }
-    return { t: "dict", map, raw: s.slice(i, j + 2), end: j + 2 };
+    return node("dict", b, i, j + 2, { map });
   }
-  if (c === "[") {
+  if (c === LB) {
     const items = [];
     let j = i + 1;
     for (;;) {
-      j = skip(s, j);
-      if (j >= s.length) throw new Eof();
-      if (s[j] === "]") break;
-      const v = parseValue(s, j);
+      j = skip(b, j);
+      if (j >= b.length) throw new Eof();
+      if (b[j] === RB) break;
+      const v = parseValue(b, j);
       items.push(v);
       j = v.end;
     }
-    return { t: "array", items, raw: s.slice(i, j + 1), end: j + 1 };
+    return node("array", b, i, j + 1, { items });
   }
-  if (c === "(") {
+  if (c === LP) {
     let depth = 0;
     let j = i;
-    for (; j < s.length; j++) {
-      if (s[j] === "\\") j++;
-      else if (s[j] === "(") depth++;
-      else if (s[j] === ")" && --depth === 0) break;
+    for (; j < b.length; j++) {
+      if (b[j] === BACKSLASH) j++;
+      else if (b[j] === LP) depth++;
+      else if (b[j] === RP && --depth === 0) break;
     }
-    if (j >= s.length) throw new Eof();
-    return { t: "str", raw: s.slice(i, j + 1), end: j + 1 };
+    if (j >= b.length) throw new Eof();
+    return node("str", b, i, j + 1);
   }
-  if (c === "<") {
-    const j = s.indexOf(">", i);
-    if (j < 0) throw new Eof();
-    return { t: "str", raw: s.slice(i, j + 1), end: j + 1 };
+  if (c === LT) {
+    let j = i;
+    while (j < b.length && b[j] !== GT) j++;
+    if (j >= b.length) throw new Eof();
+    return node("str", b, i, j + 1);
   }
-  if (c === "/") {
+  if (c === SLASH) {
     let j = i + 1;
-    while (j < s.length && !WS.test(s[j]) && !DELIM.test(s[j])) j++;
-    return { t: "name", v: s.slice(i + 1, j), raw: s.slice(i, j), end: j };
+    while (j < b.length && CLASS[b[j]] === 0) j++;
+    return node("name", b, i, j, { v: latin1(b, i + 1, j) });
   }
   // A number, possibly the start of "n g R"; or a keyword.
   let j = i;
-  while (j < s.length && !WS.test(s[j]) && !DELIM.test(s[j])) j++;
-  if (j >= s.length) throw new Eof();
-  const word = s.slice(i, j);
-  if (/^\d+$/.test(word)) {
-    const m = /^[\0\t\n\f\r ]+(\d+)[\0\t\n\f\r ]+R(?=[\0\t\n\f\r ()<>[\]{}/%]|$)/.exec(s.slice(j, j + 24));
-    if (m) return { t: "ref", num: Number(word), gen: Number(m[1]), raw: `${word} ${m[1]} R`, end: j + m[0].length };
+  while (j < b.length && CLASS[b[j]] === 0) j++;
+  if (j >= b.length) throw new Eof();
+  let digits = j > i;
+  for (let k = i; k < j && digits; k++) digits = isDigit(b[k]);
+  if (digits && CLASS[b[j]] === 1) {
+    const g = skip(b, j);
+    let k = g;
+    while (k < b.length && isDigit(b[k])) k++;
+    if (k > g) {
+      const r = skip(b, k);
+      if (r > k && b[r] === 0x52 && (r + 1 >= b.length || CLASS[b[r + 1]] !== 0)) {
+        return node("ref", b, i, r + 1, { num: Number(latin1(b, i, j)), gen: Number(latin1(b, g, k)) });
+      }
+    }
   }
-  if (/^[+-]?(\d+\.?\d*|\.\d+)$/.test(word)) return { t: "num", v: Number(word), raw: word, end: j };
-  return { t: "word", v: word, raw: word, end: j };
-}
-
-function skip(s, i) {
-  for (;;) {
-    while (i < s.length && WS.test(s[i])) i++;
-    if (s[i] !== "%") return i;
-    while (i < s.length && s[i] !== "\n" && s[i] !== "\r") i++;
-  }
+  const word = latin1(b, i, j);
+  if (/^[+-]?(\d+\.?\d*|\.\d+)$/.test(word)) return node("num", b, i, j, { v: Number(word) });
+  return node("word", b, i, j, { v: word });
 }
 
 export function parsePdfValue(text) {
-  return parseValue(text, 0);
+  return parseValue(Uint8Array.from(text, (c) => c.charCodeAt(0) & 255), 0);
 }
 
 // ---- The document as written by the engine ----
@@ -149,6 +209,8 @@ export class WrittenPdf {
     this.readXref();
   }
 
+  // Offsets and generations by object number, in typed arrays: a large
+  // document has hundreds of thousands of entries.
   readXref() {
     let window = 65536;
     for (;;) {
@@ -159,35 +221,72 @@ export class WrittenPdf {
         window *= 4;
         continue;
       }
-      const words = text.slice(0, at).trim().split(/\s+/);
-      if (words[0] !== "xref") throw new SyntaxError("not a cross-reference table");
-      let k = 1;
-      while (k < words.length) {
-        const start = Number(words[k]);
-        const count = Number(words[k + 1]);
-        k += 2;
-        for (let n = 0; n < count; n++, k += 3) {
-          if (words[k + 2] === "n") this.offsets.set(start + n, { off: Number(words[k]), gen: Number(words[k + 1]) });
+      this.trailer = parseValue(this.r.bytes(this.xrefAt + at + 7, this.xrefAt + window), 0);
+      const size = this.trailer.map.get("Size")?.v ?? 0;
+      this.offsets = new Float64Array(size).fill(-1);
+      this.gens = new Uint16Array(size);
+      const ws = (k) => {
+        while (k < at && CLASS[text.charCodeAt(k) & 255] === 1) k++;
+        return k;
+      };
+      let i = ws(0);
+      if (!text.startsWith("xref", i)) throw new SyntaxError("not a cross-reference table");
+      i += 4;
+      const int = () => {
+        i = ws(i);
+        let v = 0;
+        const from = i;
+        for (; i < at && text.charCodeAt(i) >= 48 && text.charCodeAt(i) <= 57; i++) v = v * 10 + text.charCodeAt(i) - 48;
+        if (i === from) throw new SyntaxError("bad cross-reference table");
+        return v;
+      };
+      while (ws(i) < at) {
+        const start = int();
+        const count = int();
+        for (let n = start; n < start + count; n++) {
+          const off = int();
+          const gen = int();
+          i = ws(i);
+          const kind = text[i++];
+          if (kind === "n" && n < size) {
+            this.offsets[n] = off;
+            this.gens[n] = gen;
+          }
         }
       }
-      this.trailer = parseValue(text.slice(at + 7), 0);
       return;
     }
   }
 
+  gen(num) {
+    return num < this.gens.length ? this.gens[num] : 0;
+  }
+
   // The value of object `num` (dictionaries and arrays, not streams).
   object(num) {
-    const entry = this.offsets.get(num);
-    if (!entry) return null;
+    const off = num < this.offsets.length ? this.offsets[num] : -1;
+    if (off < 0) return null;
     let window = 512;
     for (;;) {
-      const text = this.r.text(entry.off, entry.off + window);
-      const head = /^\s*(\d+)\s+(\d+)\s+obj/.exec(text);
-      if (!head || Number(head[1]) !== num) throw new SyntaxError(`object ${num} is not at its offset`);
+      const b = this.r.bytes(off, off + window);
+      // "num gen obj"
+      let i = skip(b, 0);
+      let n = 0;
+      for (; isDigit(b[i]); i++) n = n * 10 + b[i] - 48;
+      i = skip(b, i);
+      while (isDigit(b[i])) i++;
+      i = skip(b, i);
+      if (n !== num || b[i] !== 0x6f || b[i + 1] !== 0x62 || b[i + 2] !== 0x6a) {
+        if (i + 3 >= b.length && off + window < this.r.length) {
+          window *= 4;
+          continue;
+        }
+        throw new SyntaxError(`object ${num} is not at its offset`);
+      }
       try {
-        return parseValue(text, head[0].length);
+        return parseValue(b, i + 3);
       } catch (e) {
-        if (!(e instanceof Eof) || entry.off + window >= this.r.length) throw e;
+        if (!(e instanceof Eof) || off + window >= this.r.length) throw e;
         window *= 4;
       }
     }
@@ -219,33 +318,167 @@ export class WrittenPdf {
     return out;
   }
 
-  // The link annotations of a page that go somewhere in the document:
-  // [{num, index, dict, name}], index being the place in the page's /Annots
-  // and name the named destination it uses (null for an explicit one, or
-  // for one that lost its target in the import).
-  internalLinks(pageNum) {
-    const page = this.object(pageNum);
-    const annots = page?.map.get("Annots");
-    const list = annots?.t === "ref" ? this.object(annots.num) : annots;
-    if (list?.t !== "array") return [];
-    const out = [];
-    list.items.forEach((item, index) => {
-      if (item.t !== "ref") return;
-      const a = this.object(item.num);
-      if (a?.t !== "dict" || a.map.get("Subtype")?.v !== "Link") return;
-      let dest = a.map.get("Dest");
-      if (!dest) {
-        const action = a.map.get("A");
-        const act = action?.t === "ref" ? this.object(action.num) : action;
-        if (act?.t === "dict" && act.map.get("S")?.v !== "GoTo") return; // a web link or another kind
-        dest = act?.t === "dict" ? act.map.get("D") : undefined;
+  // The value of object `num` copied into a buffer that the next call
+  // reuses: {b, i} with the value at b[i], or null. For scans that keep
+  // nothing of the bytes: they then allocate almost nothing.
+  scratchObject(num) {
+    const off = num < this.offsets.length ? this.offsets[num] : -1;
+    if (off < 0) return null;
+    let window = 512;
+    for (;;) {
+      const len = Math.min(window, this.r.length - off);
+      if (!this.scratch || this.scratch.length < window) this.scratch = new Uint8Array(Math.max(window, 65536));
+      const b = this.scratch.subarray(0, len);
+      this.r.copy(b, off);
+      let i = skip(b, 0);
+      while (isDigit(b[i])) i++;
+      i = skip(b, i);
+      while (isDigit(b[i])) i++;
+      i = skip(b, i);
+      if (b[i] === 0x6f && b[i + 1] === 0x62 && b[i + 2] === 0x6a) {
+        try {
+          skipValue(b, i + 3);
+          return { b, i: skip(b, i + 3) };
+        } catch (e) {
+          if (!(e instanceof Eof)) throw e;
+        }
       }
-      if (dest?.t === "ref") dest = this.object(dest.num);
-      if (dest?.t === "array" || dest?.t === "dict") return; // explicit, kept by the import
+      if (off + window >= this.r.length) return null;
+      window *= 4;
+    }
+  }
+
+  // The link annotations of a page that go somewhere in the document:
+  // [{num, index, name}], index being the place in the page's /Annots
+  // and name the named destination it uses (null for one that lost its
+  // target in the import). Links with an explicit destination were kept
+  // right by the import and are left out.
+  internalLinks(pageNum) {
+    let o = this.scratchObject(pageNum);
+    if (!o) return [];
+    let annots = entry(o.b, o.i, "Annots");
+    if (annots?.t === "ref") {
+      o = this.scratchObject(annots.num);
+      annots = o && o.b[o.i] === LB ? { t: "array", s: o.i } : null;
+    }
+    if (annots?.t !== "array") return [];
+    const refs = [];
+    for (let j = skip(o.b, annots.s + 1); j < o.b.length && o.b[j] !== RB; j = skip(o.b, j)) {
+      const end = skipValue(o.b, j);
+      const v = valueAt(o.b, j, end);
+      refs.push(v.t === "ref" ? v.num : -1);
+      j = end;
+    }
+    const out = [];
+    refs.forEach((num, index) => {
+      if (num < 0) return;
+      const a = this.scratchObject(num);
+      if (!a || a.b[a.i] !== LT || entry(a.b, a.i, "Subtype")?.v !== "Link") return;
+      let dest = entry(a.b, a.i, "Dest");
+      if (!dest) {
+        let act = entry(a.b, a.i, "A");
+        let b = a.b;
+        if (act?.t === "ref") {
+          const o2 = this.scratchObject(act.num);
+          act = o2 && o2.b[o2.i] === LT ? { t: "dict", s: o2.i } : null;
+          b = o2?.b;
+        }
+        if (act?.t === "dict") {
+          if (entry(b, act.s, "S")?.v !== "GoTo") return; // a web link or another kind
+          dest = entry(b, act.s, "D");
+        } else if (act) return;
+      }
+      if (dest && dest.t !== "str" && dest.t !== "name") return; // explicit, kept by the import
       const name = dest?.t === "str" ? decodeString(dest.raw) : dest?.t === "name" ? dest.v : null;
-      out.push({ num: item.num, index, dict: a, name });
+      out.push({ num, index, name });
     });
     return out;
+  }
+}
+
+// Skips the value at b[i] without building it; returns where it ends.
+function skipValue(b, i) {
+  i = skip(b, i);
+  if (i >= b.length) throw new Eof();
+  const c = b[i];
+  if (c === LT && b[i + 1] === LT) {
+    let j = i + 2;
+    for (;;) {
+      j = skip(b, j);
+      if (j >= b.length) throw new Eof();
+      if (b[j] === GT && b[j + 1] === GT) return j + 2;
+      j = skipValue(b, skipValue(b, j));
+    }
+  }
+  if (c === LB) {
+    let j = i + 1;
+    for (;;) {
+      j = skip(b, j);
+      if (j >= b.length) throw new Eof();
+      if (b[j] === RB) return j + 1;
+      j = skipValue(b, j);
+    }
+  }
+  if (c === LP) {
+    let depth = 0;
+    for (let j = i; j < b.length; j++) {
+      if (b[j] === BACKSLASH) j++;
+      else if (b[j] === LP) depth++;
+      else if (b[j] === RP && --depth === 0) return j + 1;
+    }
+    throw new Eof();
+  }
+  if (c === LT) {
+    let j = i;
+    while (j < b.length && b[j] !== GT) j++;
+    if (j >= b.length) throw new Eof();
+    return j + 1;
+  }
+  let j = c === SLASH ? i + 1 : i;
+  while (j < b.length && CLASS[b[j]] === 0) j++;
+  if (j >= b.length) throw new Eof();
+  // "n g R" is one value.
+  if (isDigit(c)) {
+    const g = skip(b, j);
+    let k = g;
+    while (k < b.length && isDigit(b[k])) k++;
+    const r = skip(b, k);
+    if (k > g && b[r] === 0x52 && (r + 1 >= b.length || CLASS[b[r + 1]] !== 0)) return r + 1;
+  }
+  return j;
+}
+
+// The value at b[i] in brief: {t, s} for a dictionary or an array, {t, num}
+// for a reference, {t, v} for a name, {t, raw} for a string.
+function valueAt(b, i, end) {
+  const c = b[i];
+  if (c === LT && b[i + 1] === LT) return { t: "dict", s: i };
+  if (c === LB) return { t: "array", s: i };
+  if (c === LP || c === LT) return { t: "str", raw: latin1(b, i, end) };
+  if (c === SLASH) return { t: "name", v: latin1(b, i + 1, end) };
+  if (isDigit(c) && b[end - 1] === 0x52) {
+    let n = 0;
+    for (let k = i; isDigit(b[k]); k++) n = n * 10 + b[k] - 48;
+    return { t: "ref", num: n };
+  }
+  return { t: "other" };
+}
+
+// The value of `key` in the dictionary at b[i], in brief, or undefined.
+function entry(b, i, key) {
+  let j = skip(b, i) + 2;
+  for (;;) {
+    j = skip(b, j);
+    if (j >= b.length || (b[j] === GT && b[j + 1] === GT)) return undefined;
+    const keyEnd = skipValue(b, j);
+    const v = skip(b, keyEnd);
+    const end = skipValue(b, v);
+    if (keyEnd - j - 1 === key.length && b[j] === SLASH) {
+      let same = true;
+      for (let k = 0; k < key.length && same; k++) same = b[j + 1 + k] === key.charCodeAt(k);
+      if (same) return valueAt(b, v, end);
+    }
+    j = end;
   }
 }
 
@@ -323,7 +556,7 @@ export function destArray(pageNum, view) {
 }
 
 // The incremental update that adds `outline` (result nodes of outline.js),
-// `names` ([{name, pos, view}]) and mends `links` ([{num, dict, pos, view}];
+// `names` ([{name, pos, view}]) and mends `links` ([{num, pos, view}];
 // pos null for a link whose target was left out)
 // in the written document. Returns the bytes to append, or null when there
 // is nothing to add.
@@ -335,8 +568,10 @@ export function makeUpdate(pdf, { outline = [], names = [], links = [] }) {
   const at = (pos) => pages[pos];
 
   for (const link of links) {
+    const dict = pdf.object(link.num);
+    if (dict?.t !== "dict") continue;
     const parts = [];
-    for (const [k, v] of link.dict.map) if (k !== "Dest" && k !== "A") parts.push(`/${k} ${v.raw}`);
+    for (const [k, v] of dict.map) if (k !== "Dest" && k !== "A") parts.push(`/${k} ${v.raw}`);
     // Without a place (its page was left out) the link goes nowhere.
     if (at(link.pos) !== undefined) parts.push(`/Dest ${destArray(at(link.pos), link.view)}`);
     objects.set(link.num, `<< ${parts.join(" ")} >>`);
@@ -390,8 +625,7 @@ export function makeUpdate(pdf, { outline = [], names = [], links = [] }) {
   const offsets = new Map();
   for (const n of [...objects.keys()].sort((a, b) => a - b)) {
     offsets.set(n, start + text.length);
-    const gen = pdf.offsets.get(n)?.gen ?? 0;
-    text += `${n} ${gen} obj\n${objects.get(n)}\nendobj\n`;
+    text += `${n} ${pdf.gen(n)} obj\n${objects.get(n)}\nendobj\n`;
   }
   const xrefAt = start + text.length;
   text += "xref\n";
@@ -401,8 +635,7 @@ export function makeUpdate(pdf, { outline = [], names = [], links = [] }) {
     while (j + 1 < nums.length && nums[j + 1] === nums[j] + 1) j++;
     text += `${nums[i]} ${j - i + 1}\n`;
     for (let k = i; k <= j; k++) {
-      const gen = pdf.offsets.get(nums[k])?.gen ?? 0;
-      text += `${String(offsets.get(nums[k])).padStart(10, "0")} ${String(gen).padStart(5, "0")} n\r\n`;
+      text += `${String(offsets.get(nums[k])).padStart(10, "0")} ${String(pdf.gen(nums[k])).padStart(5, "0")} n\r\n`;
     }
     i = j + 1;
   }
