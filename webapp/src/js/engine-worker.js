@@ -5,6 +5,7 @@
 
 import { init } from "../vendor/pdfium/pdfium.js";
 import { PdfCore, EngineError } from "./pdfcore.js";
+import { makeFixturePdf } from "./fixture.js";
 
 let core = null;
 
@@ -14,7 +15,23 @@ async function start() {
   if (!response.ok) throw new EngineError("engine", `${url.pathname}: ${response.status}`);
   const P = await init({ wasmBinary: await response.arrayBuffer() });
   P.PDFiumExt_Init();
-  return new PdfCore(P);
+  const c = new PdfCore(P);
+  warmUp(c);
+  return c;
+}
+
+// Draws and writes a small document once, so that the WebAssembly engine has
+// compiled its parser, renderer and writer before the user's first file.
+function warmUp(c) {
+  try {
+    c.open("warm-up", makeFixturePdf(2, "A", { outline: true, links: true }));
+    for (const index of [0, 1]) c.render("warm-up", index, 150);
+    c.produce([{ src: "warm-up", index: 1 }, { src: "warm-up", index: 0, rotation: 90 }]);
+  } catch {
+    // Only a head start: the real work reports its own errors.
+  } finally {
+    c.close("warm-up");
+  }
 }
 const starting = start().then((c) => (core = c));
 starting.catch(() => {});

@@ -105,12 +105,15 @@ export class ThumbnailRenderer {
     this.cache = new Map(); // "src:index" -> Promise<url>
   }
 
-  url(source, index) {
+  // `wanted()` tells, when the page's turn comes, whether it is still worth
+  // drawing (its card is still shown); if not, the request fails with
+  // "stale" and may be made again.
+  url(source, index, wanted = () => true) {
     const key = `${source.id}:${index}`;
     let p = this.cache.get(key);
     if (!p) {
       p = new Promise((resolve, reject) =>
-        this.queue.push({ source, index, resolve, reject, batch: this.batch, seq: this.seq++ }),
+        this.queue.push({ source, index, wanted, resolve, reject, batch: this.batch, seq: this.seq++ }),
       );
       this.cache.set(key, p);
       p.catch(() => this.cache.delete(key));
@@ -139,6 +142,10 @@ export class ThumbnailRenderer {
   pump() {
     while (this.running < this.parallel && this.queue.length) {
       const job = this.next();
+      if (!job.wanted()) {
+        job.reject(new Error("stale"));
+        continue;
+      }
       this.running++;
       this.render(job.source, job.index)
         .then(job.resolve, job.reject)

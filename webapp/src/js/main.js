@@ -633,7 +633,7 @@ async function loadThumb(el) {
   if (!src) return;
   const holder = el.querySelector(".thumb");
   try {
-    const url = await thumbs.url(src, page.index);
+    const url = await thumbs.url(src, page.index, () => el.isConnected);
     const img = document.createElement("img");
     img.alt = "";
     img.draggable = false;
@@ -641,7 +641,8 @@ async function loadThumb(el) {
     img.style.transform = holder.firstElementChild.style.transform;
     holder.replaceChildren(img);
   } catch (e) {
-    if (e?.message === "closed") return;
+    // Closed, or put aside before its turn (a card made anew asks again).
+    if (e?.message === "closed" || e?.message === "stale") return;
     const ph = holder.querySelector(".placeholder");
     if (ph) ph.textContent = t("noPreview");
   }
