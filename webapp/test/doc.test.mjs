@@ -64,3 +64,22 @@ test("closing frees only the sources nothing else uses, undo history included", 
   assert.deepEqual(wb.close(m.id).sort(), [sa, sb].sort());
   assert.equal(wb.current(), null);
 });
+
+test("duplicate puts each copy after its page; a blank page takes its neighbour's size as shown", () => {
+  const wb = new Workbench();
+  const src = wb.reserveSource();
+  wb.addSource(src, "a.pdf", 3, [[300, 400], [310, 400], [320, 400]]);
+  wb.rotate(wb.keysAt(1), 90);
+  assert.ok(wb.duplicate(wb.keysAt([0, 1])));
+  assert.deepEqual(wb.current().pages.map((p) => `${p.index}@${p.rotation}`), ["0@0", "0@0", "1@90", "1@90", "2@0"]);
+  assert.equal(new Set(wb.current().pages.map((p) => p.key)).size, 5);
+  const after = wb.insertBlank(4); // after the turned page 2: its size turned
+  const first = wb.insertBlank(0); // at the start: the size of the page after it
+  const pages = wb.current().pages;
+  assert.deepEqual(pages.find((p) => p.key === after).blank, [400, 310]);
+  assert.deepEqual(pages.find((p) => p.key === first).blank, [300, 400]);
+  assert.deepEqual(wb.sourceNames(pages), new Map([[src, "a.pdf"]]), "blank pages have no source");
+  wb.undo();
+  wb.undo();
+  assert.equal(wb.current().pages.length, 5);
+});

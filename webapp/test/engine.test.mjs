@@ -159,3 +159,22 @@ test("rotation is added to the page's own and the pages keep their sizes", { ski
   core.close(d.id);
   core.close(a.id);
 });
+
+test("blank pages and duplicates: sizes, and a merge's bookmarks skip the blank page", { skip }, () => {
+  const a = open(makeFixturePdf(2, "A", { outline: true }));
+  const b = open(makeFixturePdf(1, "B"));
+  const pages = [
+    { src: null, index: -1, blank: [200, 100] },
+    { src: a.id, index: 1 },
+    { src: a.id, index: 1, rotation: 90 },
+    { src: b.id, index: 0 },
+  ];
+  const out = concat(core.produce(pages, { names: new Map([[a.id, "a.pdf"], [b.id, "b.pdf"]]) }));
+  const d = open(out);
+  assert.deepEqual([0, 1, 2, 3].map((i) => core.pageSize(d.id, i).map(Math.round)), [[200, 100], [310, 400], [400, 310], [300, 410]]);
+  core.close(d.id);
+  // "A chapter" points at page 1, left out: its entry for page 2 moves up.
+  assert.deepEqual(outlineOf(out), [["a", 1, [["A page 2", 1]]], ["b", 3]]);
+  core.close(a.id);
+  core.close(b.id);
+});

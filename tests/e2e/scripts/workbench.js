@@ -112,6 +112,19 @@ for (const theme of ["light", "dark"]) {
 }
 check(backgrounds.light !== backgrounds.dark, "themes look different: " + JSON.stringify(backgrounds));
 
+// A page duplicated and a blank page inserted, then the result read back.
+app.show(mergedId);
+app.duplicate(0);
+app.insertBlank(2);
+check(describe() === "fixture-A.pdf#0@0,fixture-A.pdf#0@0,#-1@0,fixture-A.pdf#1@90,fixture-A.pdf#2@0,fixture-B.pdf#0@0",
+  "duplicated and blank pages: " + describe());
+check((await app.idle()) === true, "thumbnails of the new pages drawn");
+const blankImg = document.querySelector('#pages li.page[data-pos="2"] .thumb > img');
+check(blankImg && blankImg.naturalWidth > 0, "the blank page shows a thumbnail");
+const produced = await app.produce();
+const [backId] = await app.open([{ name: "back.pdf", b64: produced }]);
+check(app.state().docs.find((d) => d.id === backId)?.pageCount === 6, "the result has 6 pages");
+
 await api.selftest_done(
   JSON.stringify({ ok: errors.length === 0, errors, saved, savedLocked, savedOwner, kept, shots, backgrounds }),
 );

@@ -5,6 +5,7 @@
 import { normRotation, moveKeys, extractName, pdfName, clickSelection } from "./model.js";
 
 const UNDO_DEPTH = 100;
+const A4 = [595.28, 841.89];
 
 export class Workbench {
   constructor() {
@@ -33,8 +34,9 @@ export class Workbench {
   }
 
   // Adds an opened file and a document of all its pages; returns the document.
-  addSource(id, name, pageCount) {
-    this.sources.set(id, { id, name, pageCount });
+  // `sizes`: each page's [width, height] in points as shown, when known.
+  addSource(id, name, pageCount, sizes = null) {
+    this.sources.set(id, { id, name, pageCount, sizes });
     const pages = [];
     for (let i = 0; i < pageCount; i++) pages.push({ key: this.newId("p"), src: id, index: i, rotation: 0 });
     return this.addDoc(pdfName(name), pages);
@@ -72,8 +74,8 @@ export class Workbench {
   release() {
     const used = new Set();
     for (const d of this.docs) {
-      for (const p of d.pages) used.add(p.src);
-      for (const snap of d.undo) for (const p of snap) used.add(p.src);
+      for (const p of d.pages) if (p.src) used.add(p.src);
+      for (const snap of d.undo) for (const p of snap) if (p.src) used.add(p.src);
     }
     const gone = [...this.sources.keys()].filter((id) => !used.has(id));
     for (const id of gone) this.sources.delete(id);
@@ -124,6 +126,33 @@ export class Workbench {
     if (next.map((p) => p.key).join() === doc.pages.map((p) => p.key).join()) return -1;
     this.edit(() => next);
     return doc.pages.findIndex((p) => keys.has(p.key));
+  }
+
+  // A copy of each of these pages right after it.
+  duplicate(keys) {
+    if (!keys.size) return false;
+    return this.edit((pages) => pages.flatMap((p) => (keys.has(p.key) ? [p, { ...p, key: this.newId("p") }] : [p])));
+  }
+
+  // A blank page at `at` (0..length), as large as the page before it (or
+  // after it, at the start; A4 in an empty document). Returns its key.
+  insertBlank(at) {
+    const doc = this.current();
+    if (!doc) return null;
+    at = Math.max(0, Math.min(doc.pages.length, at));
+    const near = doc.pages[at - 1] ?? doc.pages[at];
+    const size = near ? this.pageSize(near) : A4;
+    const key = this.newId("p");
+    this.edit((pages) => [...pages.slice(0, at), { key, src: null, index: -1, rotation: 0, blank: size }, ...pages.slice(at)]);
+    return key;
+  }
+
+  // A page's size in points as shown, when known.
+  pageSize(page) {
+    if (page.blank) return page.blank;
+    const size = this.sources.get(page.src)?.sizes?.[page.index];
+    if (!size) return A4;
+    return page.rotation % 180 ? [size[1], size[0]] : size;
   }
 
   undo() {
@@ -190,7 +219,7 @@ export class Workbench {
   // File names of the sources of a page list, for the merged bookmarks.
   sourceNames(pages) {
     const names = new Map();
-    for (const p of pages) if (!names.has(p.src)) names.set(p.src, this.sources.get(p.src)?.name ?? "");
+    for (const p of pages) if (p.src && !names.has(p.src)) names.set(p.src, this.sources.get(p.src)?.name ?? "");
     return names;
   }
 }

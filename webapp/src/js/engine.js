@@ -78,7 +78,7 @@ class Engine {
   // pages: [{src, index, rotation}]; names: Map of source id to file name.
   // Resolves to the document as a list of Uint8Array pieces.
   produce(pages, names, title, onProgress) {
-    const plain = pages.map((p) => ({ src: p.src, index: p.index, rotation: p.rotation || 0 }));
+    const plain = pages.map((p) => ({ src: p.src, index: p.index, rotation: p.rotation || 0, blank: p.blank }));
     return this.call("produce", { pages: plain, names: [...names], title }, { onProgress });
   }
 

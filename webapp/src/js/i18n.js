@@ -54,6 +54,9 @@ const T = {
   deletePages: ["Elimina", "Delete", "Löschen", "Supprimer"],
   extract: ["Estrai selezionate", "Extract selected", "Auswahl extrahieren", "Extraire la sélection"],
   undo: ["Annulla modifica", "Undo", "Rückgängig", "Annuler"],
+  duplicate: ["Duplica", "Duplicate", "Duplizieren", "Dupliquer"],
+  insertBlank: ["Inserisci pagina vuota", "Insert blank page", "Leere Seite einfügen", "Insérer une page vierge"],
+  blankPage: ["pagina vuota", "blank page", "leere Seite", "page vierge"],
   save: ["Salva…", "Save…", "Speichern…", "Enregistrer…"],
   download: ["Scarica", "Download", "Herunterladen", "Télécharger"],
   keep: ["Metti in archivio", "Keep in archive", "Archivieren", "Archiver"],
@@ -80,6 +83,12 @@ const T = {
     "{name} is not a PDF document.",
     "{name} ist kein PDF-Dokument.",
     "{name} n’est pas un document PDF.",
+  ],
+  engineLost: [
+    "Il motore PDF si è fermato e i documenti aperti sono stati chiusi. Aprili di nuovo. ({error})",
+    "The PDF engine stopped and the open documents were closed. Open them again. ({error})",
+    "Die PDF-Engine wurde beendet, die geöffneten Dokumente wurden geschlossen. Öffnen Sie sie erneut. ({error})",
+    "Le moteur PDF s’est arrêté et les documents ouverts ont été fermés. Ouvrez-les de nouveau. ({error})",
   ],
   passwordTitle: ["Documento protetto", "Protected document", "Geschütztes Dokument", "Document protégé"],
   passwordText: [

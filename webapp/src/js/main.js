@@ -79,7 +79,7 @@ async function openBytes(name, bytes) {
     if (e?.code !== "password") throw openError(name, e);
     opened = await askPassword(src, name);
   }
-  const doc = wb.addSource(src, name, opened.pages);
+  const doc = wb.addSource(src, name, opened.pages, opened.sizes);
   return doc;
 }
 
@@ -147,6 +147,16 @@ function closeDoc(id) {
   renderAll();
 }
 
+// A worker that died (out of memory, say) took every opened file with it:
+// the documents cannot be drawn or saved any more, so they are closed and the
+// user is told, rather than failing one by one later.
+engine.onLost = (e) => {
+  const had = state.docs.length;
+  for (const doc of [...state.docs]) for (const id of wb.close(doc.id)) thumbs.drop(id);
+  renderAll();
+  if (had) showMessage("error", t("engineLost", { error: errorText(e) }));
+};
+
 // Frees the files that no document (nor its undo history) uses any more.
 function releaseSources(ids) {
   for (const id of ids) {
@@ -174,6 +184,24 @@ function moveTo(keys, before) {
 
 function undo() {
   if (wb.undo()) renderWorkspace();
+}
+
+function duplicateKeys(keys) {
+  if (wb.duplicate(keys)) renderWorkspace();
+}
+
+// A blank page after the last selected page (at the end without a selection).
+function insertBlank(at) {
+  const doc = currentDoc();
+  if (!doc) return null;
+  if (at === undefined) {
+    const sel = selectedKeys(doc);
+    const last = doc.pages.reduce((n, p, i) => (sel.has(p.key) ? i : n), -1);
+    at = last >= 0 ? last + 1 : doc.pages.length;
+  }
+  const key = wb.insertBlank(at);
+  renderWorkspace();
+  return key;
 }
 
 function selectedKeys(doc = currentDoc()) {
@@ -601,11 +629,11 @@ function updateCard(el, doc, page, pos) {
   el.dataset.rotation = String(page.rotation);
   el.setAttribute("aria-selected", String(selected));
   el.tabIndex = page.key === state.focusKey ? 0 : -1;
-  const parts = [t("pageLabel", { n: pos + 1 }), t("pageFrom", { p: page.index + 1, name: src?.name ?? "" })];
+  const parts = [t("pageLabel", { n: pos + 1 }), page.blank ? t("blankPage") : t("pageFrom", { p: page.index + 1, name: src?.name ?? "" })];
   if (page.rotation) parts.push(t("rotated", { deg: page.rotation }));
   el.setAttribute("aria-label", parts.join(", "));
   el.querySelector(".num").textContent = String(pos + 1);
-  el.querySelector(".src").textContent = `${baseName(src?.name ?? "")} · ${page.index + 1}`;
+  el.querySelector(".src").textContent = page.blank ? t("blankPage") : `${baseName(src?.name ?? "")} · ${page.index + 1}`;
   const shown = el.querySelector(".thumb > *");
   shown.style.transform = page.rotation ? `rotate(${page.rotation}deg)` : "";
   return el;
@@ -630,10 +658,10 @@ function observeThumb(el) {
 async function loadThumb(el) {
   const page = el._page;
   const src = state.sources.get(page.src);
-  if (!src) return;
+  if (!src && !page.blank) return;
   const holder = el.querySelector(".thumb");
   try {
-    const url = await thumbs.url(src, page.index, () => el.isConnected);
+    const url = page.blank ? await blankThumb(page.blank) : await thumbs.url(src, page.index, () => el.isConnected);
     const img = document.createElement("img");
     img.alt = "";
     img.draggable = false;
@@ -648,6 +676,28 @@ async function loadThumb(el) {
   }
 }
 
+// A white page of this size, as an image URL (one per size).
+const blankThumbs = new Map();
+function blankThumb([w, h]) {
+  const key = `${Math.round(w)}x${Math.round(h)}`;
+  if (!blankThumbs.has(key)) {
+    const scale = 150 / Math.max(w, h);
+    const canvas = document.createElement("canvas");
+    canvas.width = Math.max(1, Math.round(w * scale));
+    canvas.height = Math.max(1, Math.round(h * scale));
+    const ctx = canvas.getContext("2d");
+    ctx.fillStyle = "#ffffff";
+    ctx.fillRect(0, 0, canvas.width, canvas.height);
+    blankThumbs.set(
+      key,
+      new Promise((resolve, reject) =>
+        canvas.toBlob((b) => (b ? resolve(URL.createObjectURL(b)) : reject(new Error("thumbnail"))), "image/png"),
+      ),
+    );
+  }
+  return blankThumbs.get(key);
+}
+
 function renderControls() {
   const doc = currentDoc();
   const sel = selectedKeys(doc).size;
@@ -657,7 +707,8 @@ function renderControls() {
   $("btn-merge").disabled = busy;
   $("btn-select-all").disabled = !pages;
   $("btn-select-none").disabled = !sel;
-  for (const id of ["btn-rotate-left", "btn-rotate-right", "btn-delete", "btn-extract"]) $(id).disabled = !sel;
+  for (const id of ["btn-rotate-left", "btn-rotate-right", "btn-delete", "btn-extract", "btn-duplicate"]) $(id).disabled = !sel;
+  $("btn-blank").disabled = !has;
   $("btn-undo").disabled = !doc?.undo.length;
   $("btn-save").disabled = busy || !has || !pages;
   $("btn-keep").disabled = busy || !has || !pages;
@@ -901,6 +952,8 @@ function wire() {
   $("btn-rotate-right").addEventListener("click", () => rotateKeys(selectedKeys(), 90));
   $("btn-delete").addEventListener("click", () => removeKeys(selectedKeys()));
   $("btn-extract").addEventListener("click", () => extractKeys(selectedKeys()));
+  $("btn-duplicate").addEventListener("click", () => duplicateKeys(selectedKeys()));
+  $("btn-blank").addEventListener("click", () => insertBlank());
   $("btn-undo").addEventListener("click", undo);
 
   const nameInput = $("doc-name");
@@ -996,6 +1049,7 @@ function snapshot() {
         srcName: state.sources.get(p.src)?.name ?? "",
         index: p.index,
         rotation: p.rotation,
+        blank: Boolean(p.blank),
         selected: d.selected.has(p.key),
       })),
     })),
@@ -1029,6 +1083,8 @@ window.quibraApp = {
     moveTo(keysAt(from), to > from ? to + 1 : to);
   },
   undo,
+  duplicate: (i) => duplicateKeys(keysAt(i)),
+  insertBlank: (at) => insertBlank(at),
   merge: (docIds) => mergeDocs(docIds ?? state.docs.map((d) => d.id)),
   extract: (positions) => extractKeys(positions === undefined ? selectedKeys() : keysAt(positions)),
   produce: async () => {

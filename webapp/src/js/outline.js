@@ -15,6 +15,7 @@ import { baseName } from "./model.js";
 export function firstPlaces(pages) {
   const places = new Map();
   pages.forEach((p, pos) => {
+    if (!p.src) return;
     const key = `${p.src}:${p.index}`;
     if (!places.has(key)) places.set(key, pos);
   });
@@ -36,7 +37,7 @@ function mapNodes(nodes, src, places) {
   return out;
 }
 
-// pages: the result's page list [{src, index}]; sources: Map of source id to
+// pages: the result's page list [{src, index}] (src null for a blank page); sources: Map of source id to
 // {name, outline}. One source: its outline, trimmed to the kept pages.
 // Several: one entry per source, named after its file and pointing at its
 // first page, with that source's outline under it.
@@ -45,11 +46,12 @@ export function buildOutline(pages, sources) {
   const order = [];
   const firstPos = new Map();
   pages.forEach((p, pos) => {
-    if (!firstPos.has(p.src)) {
+    if (p.src && !firstPos.has(p.src)) {
       firstPos.set(p.src, pos);
       order.push(p.src);
     }
   });
+  if (order.length === 0) return [];
   if (order.length === 1) return mapNodes(sources.get(order[0])?.outline, order[0], places);
   return order.map((src) => ({
     title: baseName(sources.get(src)?.name ?? ""),
@@ -68,7 +70,7 @@ export function buildNames(pages, names) {
   const places = firstPlaces(pages);
   const seen = new Set();
   const out = [];
-  const order = [...new Set(pages.map((p) => p.src))];
+  const order = [...new Set(pages.map((p) => p.src).filter(Boolean))];
   for (const src of order) {
     for (const n of names.get(src) ?? []) {
       if (seen.has(n.name)) continue;

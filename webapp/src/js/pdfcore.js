@@ -90,7 +90,9 @@ export class PdfCore {
       throw new EngineError("damaged");
     }
     this.sources.set(id, { ptr, size, doc, password });
-    return { pages };
+    const sizes = [];
+    for (let i = 0; i < pages; i++) sizes.push(this.pageSize(id, i));
+    return { pages, sizes };
   }
 
   close(id) {
@@ -256,7 +258,7 @@ export class PdfCore {
   // ---- Writing ----
 
   // Writes a document of `pages` ([{src, index, rotation}], rotation added to
-  // the page's own, in degrees) and returns it as pieces of PIECE bytes.
+  // the page's own, in degrees; {src: null, blank: [w, h]} for a blank page) and returns it as pieces of PIECE bytes.
   // `names` maps source ids to file names (the merge's bookmark titles);
   // `onStep(done, total)` reports progress.
   produce(pages, { names: fileNames = new Map(), title = "", onStep = () => {} } = {}) {
@@ -268,7 +270,9 @@ export class PdfCore {
       // Each source's pages in one import, so the resources they share are
       // copied once; then the pages are put in order.
       const bySource = new Map();
+      const blanks = [];
       pages.forEach((p, pos) => {
+        if (!p.src) return blanks.push(pos);
         if (!bySource.has(p.src)) bySource.set(p.src, []);
         bySource.get(p.src).push(pos);
       });
@@ -293,6 +297,14 @@ export class PdfCore {
         positions.forEach((pos, k) => (placed[pos] = count + k));
         count += positions.length;
         onStep(count, total);
+      }
+      // Blank pages after the imported ones, then moved into place with them.
+      for (const pos of blanks) {
+        const [w, h] = pages[pos].blank ?? [595.28, 841.89];
+        const page = this.P.FPDFPage_New(out, count, w, h);
+        if (!page) throw new EngineError("memory", "out of memory");
+        this.P.FPDF_ClosePage(page);
+        placed[pos] = count++;
       }
       if (placed.some((p, i) => p !== i)) {
         const order = this.malloc(4 * pages.length);
@@ -370,17 +382,17 @@ export class PdfCore {
   // links use are looked up and kept: a large manual has tens of thousands.
   addStructure(pieces, pages, fileNames) {
     const sources = new Map();
-    for (const src of new Set(pages.map((p) => p.src))) {
+    for (const src of new Set(pages.map((p) => p.src).filter(Boolean))) {
       sources.set(src, { name: fileNames.get(src) ?? "", outline: this.outline(src) });
     }
     const written = new WrittenPdf(pieces);
     const places = new Map();
     pages.forEach((p, pos) => {
       const key = `${p.src}:${p.index}`;
-      if (!places.has(key)) places.set(key, pos);
+      if (p.src && !places.has(key)) places.set(key, pos);
     });
     const pageNums = written.pageNums();
-    const found = pages.map((p, pos) => written.internalLinks(pageNums[pos]));
+    const found = pages.map((p, pos) => (p.src ? written.internalLinks(pageNums[pos]) : []));
     // Each source's meaning of the names its kept links use.
     const own = new Map([...sources.keys()].map((src) => [src, new Map()]));
     pages.forEach((p, pos) => {
