@@ -121,6 +121,17 @@ check(describe() === "fixture-A.pdf#0@0,fixture-A.pdf#0@0,#-1@0,fixture-A.pdf#1@
 check((await app.idle()) === true, "thumbnails of the new pages drawn");
 const blankImg = document.querySelector('#pages li.page[data-pos="2"] .thumb > img');
 check(blankImg && blankImg.naturalWidth > 0, "the blank page shows a thumbnail");
+// The large view of a page, fitted and then zoomed to twice the size.
+const fitted = await app.view(0, 1);
+const viewImg = document.getElementById("page-view-img");
+check(document.getElementById("page-view").open && fitted?.width > 150, "page view open and drawn: " + JSON.stringify(fitted));
+check(/Page 1 of 6/.test(document.getElementById("page-view-title").textContent), "page view title");
+const zoomed = await app.view(0, 2);
+check(Math.abs(zoomed.width - 2 * fitted.width) <= 2 && viewImg.naturalWidth === zoomed.width,
+  `zoom 2 draws twice as wide: ${fitted.width} then ${zoomed.width} (${viewImg.naturalWidth})`);
+await api.selftest_log(`page view ${fitted.width}x${fitted.height} then ${zoomed.width}x${zoomed.height}`);
+app.closeView();
+check(!document.getElementById("page-view").open, "page view closed");
 const produced = await app.produce();
 const [backId] = await app.open([{ name: "back.pdf", b64: produced }]);
 check(app.state().docs.find((d) => d.id === backId)?.pageCount === 6, "the result has 6 pages");

@@ -676,6 +676,107 @@ async function loadThumb(el) {
   }
 }
 
+// ---- Large view of a page ----
+
+const view = { key: null, zoom: 1, serial: 0, url: null, size: null };
+const ZOOMS = [0.5, 0.75, 1, 1.5, 2, 3, 4];
+
+function openPageView(key) {
+  const doc = currentDoc();
+  if (!doc || !doc.pages.some((p) => p.key === key)) return false;
+  view.key = key;
+  view.zoom = 1;
+  const dlg = $("page-view");
+  if (!dlg.open) dlg.showModal();
+  renderPageView();
+  return true;
+}
+
+function stepPageView(step) {
+  const doc = currentDoc();
+  const at = doc?.pages.findIndex((p) => p.key === view.key) ?? -1;
+  const next = doc?.pages[at + step];
+  if (!next) return;
+  view.key = next.key;
+  state.focusKey = next.key;
+  renderPageView();
+}
+
+function zoomPageView(zoom) {
+  view.zoom = Math.max(ZOOMS[0], Math.min(ZOOMS[ZOOMS.length - 1], zoom));
+  renderPageView();
+}
+
+function zoomStep(dir) {
+  const i = ZOOMS.findIndex((z) => z >= view.zoom - 1e-9);
+  zoomPageView(ZOOMS[Math.max(0, Math.min(ZOOMS.length - 1, (i < 0 ? ZOOMS.length - 1 : i) + dir))]);
+}
+
+// Draws the page for the box the window offers at this zoom; a drawing
+// that comes after the user moved on is dropped.
+async function renderPageView() {
+  const doc = currentDoc();
+  const pos = doc?.pages.findIndex((p) => p.key === view.key) ?? -1;
+  if (pos < 0) return closePageView();
+  const page = doc.pages[pos];
+  const src = state.sources.get(page.src);
+  const from = page.blank ? t("blankPage") : t("pageFrom", { p: page.index + 1, name: src?.name ?? "" });
+  $("page-view-title").textContent = t("viewPage", { n: pos + 1, count: doc.pages.length, from });
+  $("zoom-level").textContent = `${Math.round(view.zoom * 100)} %`;
+  $("btn-view-prev").disabled = pos === 0;
+  $("btn-view-next").disabled = pos === doc.pages.length - 1;
+  $("btn-zoom-out").disabled = view.zoom <= ZOOMS[0];
+  $("btn-zoom-in").disabled = view.zoom >= ZOOMS[ZOOMS.length - 1];
+  const body = $("page-view-body");
+  const ratio = Math.min(2, window.devicePixelRatio || 1);
+  const fit = Math.max(200, Math.min(body.clientWidth || 800, body.clientHeight || 600) - 32);
+  const box = Math.min(6000, Math.round(fit * view.zoom * ratio));
+  const serial = ++view.serial;
+  let url;
+  let size;
+  try {
+    if (page.blank) {
+      const [w, h] = page.blank;
+      const scale = box / Math.max(w, h);
+      size = [Math.round(w * scale), Math.round(h * scale)];
+      url = await blankThumb(page.blank);
+    } else {
+      const r = await engine.render(page.src, page.index, box);
+      const canvas = document.createElement("canvas");
+      canvas.width = r.width;
+      canvas.height = r.height;
+      canvas.getContext("2d").putImageData(new ImageData(r.data, r.width, r.height), 0, 0);
+      const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
+      if (!blob) throw new Error("render");
+      url = URL.createObjectURL(blob);
+      size = [r.width, r.height];
+    }
+  } catch (e) {
+    if (serial === view.serial) showMessage("error", errorText(e));
+    return;
+  }
+  if (serial !== view.serial || !$("page-view").open) {
+    if (!page.blank) URL.revokeObjectURL(url);
+    return;
+  }
+  const img = $("page-view-img");
+  const old = view.url;
+  view.url = page.blank ? null : url;
+  img.src = url;
+  if (old) URL.revokeObjectURL(old);
+  await img.decode().catch(() => {});
+  if (serial !== view.serial) return;
+  img.style.width = `${size[0] / ratio}px`;
+  img.style.height = `${size[1] / ratio}px`;
+  img.style.transform = page.rotation ? `rotate(${page.rotation}deg)` : "";
+  view.size = size;
+}
+
+function closePageView() {
+  const dlg = $("page-view");
+  if (dlg.open) dlg.close();
+}
+
 // A white page of this size, as an image URL (one per size).
 const blankThumbs = new Map();
 function blankThumb([w, h]) {
@@ -953,6 +1054,29 @@ function wire() {
   $("btn-delete").addEventListener("click", () => removeKeys(selectedKeys()));
   $("btn-extract").addEventListener("click", () => extractKeys(selectedKeys()));
   $("btn-duplicate").addEventListener("click", () => duplicateKeys(selectedKeys()));
+  $("btn-view-close").addEventListener("click", closePageView);
+  $("btn-view-prev").addEventListener("click", () => stepPageView(-1));
+  $("btn-view-next").addEventListener("click", () => stepPageView(1));
+  $("btn-zoom-in").addEventListener("click", () => zoomStep(1));
+  $("btn-zoom-out").addEventListener("click", () => zoomStep(-1));
+  $("btn-zoom-fit").addEventListener("click", () => zoomPageView(1));
+  $("page-view").addEventListener("keydown", (e) => {
+    if (e.ctrlKey || e.metaKey || e.altKey) return;
+    const act = { "+": () => zoomStep(1), "=": () => zoomStep(1), "-": () => zoomStep(-1), 0: () => zoomPageView(1),
+      ArrowLeft: () => stepPageView(-1), ArrowRight: () => stepPageView(1), PageUp: () => stepPageView(-1),
+      PageDown: () => stepPageView(1) }[e.key];
+    if (!act) return;
+    e.preventDefault();
+    act();
+  });
+  $("page-view").addEventListener("close", () => {
+    view.serial++;
+    $("page-view-img").removeAttribute("src");
+    if (view.url) URL.revokeObjectURL(view.url);
+    view.url = null;
+    view.size = null;
+    cardCache.get(view.key)?.focus();
+  });
   $("btn-blank").addEventListener("click", () => insertBlank());
   $("btn-undo").addEventListener("click", undo);
 
@@ -987,6 +1111,7 @@ function wire() {
     rotate: rotateKeys,
     remove: removeKeys,
     undo,
+    view: (key) => openPageView(key),
     cardAction(key, act) {
       const keys = new Set([key]);
       if (act === "rotl") rotateKeys(keys, -90);
@@ -1084,6 +1209,15 @@ window.quibraApp = {
   },
   undo,
   duplicate: (i) => duplicateKeys(keysAt(i)),
+  // The large view of page i; zoom 1 fits the window. Resolves when drawn.
+  view: async (i, zoom = 1) => {
+    const key = currentDoc()?.pages[i]?.key;
+    if (!key || !openPageView(key)) return null;
+    view.zoom = zoom;
+    await renderPageView();
+    return { pos: i, zoom: view.zoom, width: view.size?.[0] ?? 0, height: view.size?.[1] ?? 0 };
+  },
+  closeView: () => closePageView(),
   insertBlank: (at) => insertBlank(at),
   merge: (docIds) => mergeDocs(docIds ?? state.docs.map((d) => d.id)),
   extract: (positions) => extractKeys(positions === undefined ? selectedKeys() : keysAt(positions)),
