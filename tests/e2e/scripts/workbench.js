@@ -73,6 +73,15 @@ check(describe() === "fixture-A.pdf#0@0,fixture-A.pdf#1@90,fixture-A.pdf#2@0,fix
 check(document.querySelectorAll("#pages li.page").length === 4, "four page cards shown");
 await log("edited " + describe());
 
+// A save cancelled from the status line: nothing written, the page free again.
+const cancelling = app.save();
+check(!document.getElementById("btn-cancel-job").hidden, "Cancel shown while saving");
+document.getElementById("btn-cancel-job").click();
+const cancelledSave = await cancelling;
+check(cancelledSave.status === "cancelled", "cancelled save: " + JSON.stringify(cancelledSave));
+check(window.__quibraOccupato === false && document.getElementById("btn-cancel-job").hidden, "idle after cancelling");
+check(app.state().message.text === app.text("jobCancelled"), "the page says it was cancelled: " + app.state().message.text);
+
 // Save: busy exactly while the job runs; self-test mode writes without a panel.
 check(window.__quibraOccupato === false, "idle before saving");
 const saving = app.save();

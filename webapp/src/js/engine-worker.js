@@ -8,6 +8,9 @@ import { PdfCore, EngineError } from "./pdfcore.js";
 import { makeFixturePdf } from "./fixture.js";
 
 let core = null;
+// Set by a "cancel" message; the running production stops at its next step.
+let cancelled = false;
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 async function start() {
   const url = new URL("../vendor/pdfium/pdfium.wasm", import.meta.url);
@@ -26,10 +29,11 @@ function warmUp(c) {
   try {
     c.open("warm-up", makeFixturePdf(2, "A", { outline: true, links: true }));
     for (const index of [0, 1]) c.render("warm-up", index, 150);
-    c.produce([{ src: "warm-up", index: 1 }, { src: "warm-up", index: 0, rotation: 90 }]);
+    c.produce([{ src: "warm-up", index: 1 }, { src: "warm-up", index: 0, rotation: 90 }])
+      .catch(() => {})
+      .finally(() => c.close("warm-up"));
   } catch {
     // Only a head start: the real work reports its own errors.
-  } finally {
     c.close("warm-up");
   }
 }
@@ -43,11 +47,16 @@ const ops = {
     const r = core.render(src, index, box);
     return { value: r, transfer: [r.data.buffer] };
   },
-  produce: ({ pages, names, title }, id) => {
-    const pieces = core.produce(pages, {
+  produce: async ({ pages, names, title }, id) => {
+    cancelled = false;
+    const pieces = await core.produce(pages, {
       names: new Map(names),
       title,
-      onStep: (done, total) => postMessage({ id, progress: [done, total] }),
+      onStep: async (done, total) => {
+        postMessage({ id, progress: [done, total] });
+        await nextTask();
+        if (cancelled) throw new EngineError("cancelled");
+      },
     });
     return { value: pieces, transfer: pieces.map((p) => p.buffer) };
   },
@@ -56,11 +65,15 @@ const ops = {
 
 onmessage = async (e) => {
   const { id, op, args } = e.data;
+  if (op === "cancel") {
+    cancelled = true;
+    return;
+  }
   try {
     await starting;
     const fn = ops[op];
     if (!fn) throw new EngineError("engine", `unknown operation ${op}`);
-    const result = fn(args, id);
+    const result = await fn(args, id);
     if (result && typeof result === "object" && "transfer" in result) {
       postMessage({ id, ok: true, value: result.value }, result.transfer);
     } else postMessage({ id, ok: true, value: result });

@@ -82,6 +82,11 @@ class Engine {
     return this.call("produce", { pages: plain, names: [...names], title }, { onProgress });
   }
 
+  // Stops a running production at its next step; it rejects with "cancelled".
+  cancel() {
+    this.worker?.postMessage({ op: "cancel" });
+  }
+
   close(src) {
     if (!this.worker) return Promise.resolve();
     return this.call("close", { src }).catch(() => {});

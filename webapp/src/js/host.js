@@ -75,13 +75,17 @@ export function sizeOf(bytes) {
   return piecesOf(bytes).reduce((n, p) => n + p.length, 0);
 }
 
-// Sends bytes as a pending save. onProgress(sent, total) after each chunk.
-async function sendChunks(id, bytes, onProgress) {
+export class Cancelled extends Error {}
+
+// Sends bytes as a pending save. onProgress(sent, total) after each chunk;
+// `stop()` true ends the sending with Cancelled.
+async function sendChunks(id, bytes, onProgress, stop) {
   const total = sizeOf(bytes);
   let sent = 0;
   onProgress?.(0, total);
   for (const piece of piecesOf(bytes)) {
     for (const [start, end] of chunkRanges(piece.length, CHUNK_BYTES)) {
+      if (stop?.()) throw new Cancelled("cancelled");
       await api().save_chunk(id, bytesToBase64(piece.subarray(start, end)));
       sent += end - start;
       onProgress?.(sent, total);
@@ -90,18 +94,18 @@ async function sendChunks(id, bytes, onProgress) {
 }
 
 // Returns the written path, or null when the user cancelled the panel.
-export async function saveBytes(name, bytes, { onProgress, onPanel } = {}) {
+export async function saveBytes(name, bytes, { onProgress, onPanel, stop } = {}) {
   const id = await api().save_begin(name);
-  await sendChunks(id, bytes, onProgress);
+  await sendChunks(id, bytes, onProgress, stop);
   onPanel?.();
   const path = await api().save_finish(id);
   return typeof path === "string" && path !== "" ? path : null;
 }
 
 // Returns the name under which the archive stored the file.
-export async function archiveBytes(name, bytes, { onProgress } = {}) {
+export async function archiveBytes(name, bytes, { onProgress, stop } = {}) {
   const id = await api().archive_begin(name);
-  await sendChunks(id, bytes, onProgress);
+  await sendChunks(id, bytes, onProgress, stop);
   const stored = await api().archive_finish(id);
   if (typeof stored !== "string" || stored === "") throw new Error("missing");
   return stored;

@@ -149,6 +149,8 @@ const T = {
     "Warten Sie, bis die laufende Aufgabe beendet ist.",
     "Attendez la fin du travail en cours.",
   ],
+  cancelling: ["Annullamento…", "Cancelling…", "Wird abgebrochen…", "Annulation…"],
+  jobCancelled: ["Lavoro annullato.", "Cancelled.", "Abgebrochen.", "Travail annulé."],
   producing: ["Preparazione del documento…", "Preparing the document…", "Dokument wird erstellt…", "Préparation du document…"],
   produceFailed: [
     "Impossibile creare il documento: {error}",

@@ -243,6 +243,9 @@ function extractKeys(keys) {
 
 // ---- Jobs: producing, saving, archiving ----
 
+// The running job, which the status line's Cancel button stops.
+let job = null;
+
 async function runJob(work) {
   if (state.busy) {
     showMessage("error", t("busy"));
@@ -250,15 +253,37 @@ async function runJob(work) {
   }
   state.busy = true;
   window.__quibraOccupato = true;
+  job = { cancelled: false };
+  $("btn-cancel-job").hidden = false;
   renderControls();
   try {
-    return await work();
+    return await work(job);
+  } catch (e) {
+    if (!isCancel(e)) throw e;
+    showMessage("info", t("jobCancelled"));
+    return { status: "cancelled" };
   } finally {
+    job = null;
     state.busy = false;
     window.__quibraOccupato = false;
     $("progress").hidden = true;
+    $("btn-cancel-job").hidden = true;
     renderControls();
   }
+}
+
+function isCancel(e) {
+  return e?.code === "cancelled" || e instanceof host.Cancelled;
+}
+
+// Stops the running job at its next step: the engine between its steps, the
+// sending between chunks.
+function cancelJob() {
+  if (!job || job.cancelled) return false;
+  job.cancelled = true;
+  engine.cancel();
+  showProgress(t("cancelling"), null);
+  return true;
 }
 
 // The document's bytes as pieces; the engine reports its steps.
@@ -294,6 +319,7 @@ async function saveDoc(doc = currentDoc()) {
     try {
       bytes = await produce(doc);
     } catch (e) {
+      if (isCancel(e)) throw e;
       return failure("produceFailed", e);
     }
     const name = pdfName(doc.name);
@@ -306,6 +332,7 @@ async function saveDoc(doc = currentDoc()) {
       const path = await host.saveBytes(name, bytes, {
         onProgress: (sent, total) => showProgress(t("sending"), total ? sent / total : 1),
         onPanel: () => showProgress(t("choosePlace"), null),
+        stop: () => job?.cancelled,
       });
       if (path === null) {
         showMessage("info", t("saveCancelled"));
@@ -314,6 +341,7 @@ async function saveDoc(doc = currentDoc()) {
       showMessage("success", t("saved", { path }));
       return { status: "saved", path, size: host.sizeOf(bytes) };
     } catch (e) {
+      if (isCancel(e)) throw e;
       return failure("saveFailed", e);
     }
   });
@@ -328,15 +356,18 @@ async function archiveDoc(doc = currentDoc()) {
     try {
       bytes = await produce(doc);
     } catch (e) {
+      if (isCancel(e)) throw e;
       return failure("produceFailed", e);
     }
     try {
       const stored = await host.archiveBytes(pdfName(doc.name), bytes, {
         onProgress: (sent, total) => showProgress(t("archiving"), total ? sent / total : 1),
+        stop: () => job?.cancelled,
       });
       showMessage("success", t("archived", { name: stored }));
       return { status: "archived", name: stored, size: host.sizeOf(bytes) };
     } catch (e) {
+      if (isCancel(e)) throw e;
       return failure("archiveFailed", e);
     }
   });
@@ -1046,6 +1077,7 @@ function wire() {
   $("btn-save").addEventListener("click", () => saveDoc());
   $("btn-keep").addEventListener("click", () => archiveDoc());
   $("btn-dismiss").addEventListener("click", () => showMessage("idle", ""));
+  $("btn-cancel-job").addEventListener("click", cancelJob);
 
   $("btn-select-all").addEventListener("click", () => setSelection(currentDoc()?.pages.map((p) => p.key) ?? []));
   $("btn-select-none").addEventListener("click", () => setSelection([]));
@@ -1218,6 +1250,7 @@ window.quibraApp = {
     return { pos: i, zoom: view.zoom, width: view.size?.[0] ?? 0, height: view.size?.[1] ?? 0 };
   },
   closeView: () => closePageView(),
+  cancel: () => cancelJob(),
   insertBlank: (at) => insertBlank(at),
   merge: (docIds) => mergeDocs(docIds ?? state.docs.map((d) => d.id)),
   extract: (positions) => extractKeys(positions === undefined ? selectedKeys() : keysAt(positions)),

@@ -260,8 +260,9 @@ export class PdfCore {
   // Writes a document of `pages` ([{src, index, rotation}], rotation added to
   // the page's own, in degrees; {src: null, blank: [w, h]} for a blank page) and returns it as pieces of PIECE bytes.
   // `names` maps source ids to file names (the merge's bookmark titles);
-  // `onStep(done, total)` reports progress.
-  produce(pages, { names: fileNames = new Map(), title = "", onStep = () => {} } = {}) {
+  // `onStep(done, total)` reports progress between steps; it may return a
+  // promise (the worker lets messages in there) and may throw to stop.
+  async produce(pages, { names: fileNames = new Map(), title = "", onStep = () => {} } = {}) {
     const out = this.P.FPDF_CreateNewDocument();
     if (!out) throw new EngineError("memory", "out of memory");
     const total = pages.length * 2 + 4;
@@ -296,7 +297,7 @@ export class PdfCore {
         }
         positions.forEach((pos, k) => (placed[pos] = count + k));
         count += positions.length;
-        onStep(count, total);
+        await onStep(count, total);
       }
       // Blank pages after the imported ones, then moved into place with them.
       for (const pos of blanks) {
@@ -324,15 +325,15 @@ export class PdfCore {
         this.P.FPDF_ClosePage(page);
       });
       if (title) this.setTitle(out, title);
-      onStep(pages.length + 2, total);
+      await onStep(pages.length + 2, total);
       pieces = this.save(out);
     } finally {
       this.P.FPDF_CloseDocument(out);
     }
-    onStep(pages.length + 3, total);
+    await onStep(pages.length + 3, total);
     this.addStructure(pieces, pages, fileNames);
 
-    onStep(total, total);
+    await onStep(total, total);
     return pieces;
   }
 
