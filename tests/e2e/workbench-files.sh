@@ -48,4 +48,14 @@ for name in repairable.pdf $real; do
   [ "$got" = "$want" ] || fail "$name saved with $got pages of $want"
   qpdf --check "$saved" > /dev/null || fail "qpdf --check: $name as saved"
 done
+# The split parts: pages 1-2 and 3 saved, pages 1 and 2-3 archived.
+parts() {
+  node -e 'const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
+    for (const p of r[process.argv[2]].parts) console.log(p.path ?? process.argv[3] + "/" + p.name)' "$R/result.json" "$1" "$2"
+}
+got=$(parts split "" | while read -r f; do pdfinfo "$f" | sed -n 's/^Pages: *//p'; done | tr '\n' ' ')
+[ "$got" = "2 1 " ] || fail "saved split parts have $got pages"
+got=$(parts splitKept "$R/dati-prova/archivio" | while read -r f; do pdfinfo "$f" | sed -n 's/^Pages: *//p'; done | tr '\n' ' ')
+[ "$got" = "1 2 " ] || fail "archived split parts have $got pages"
+[ "$(parts split "" | head -1 | xargs basename)" = repairable-p1-2.pdf ] || fail "split part name: $(parts split "" | head -1)"
 echo OK

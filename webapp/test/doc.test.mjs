@@ -83,3 +83,13 @@ test("duplicate puts each copy after its page; a blank page takes its neighbour'
   wb.undo();
   assert.equal(wb.current().pages.length, 5);
 });
+
+test("split: every N pages, or before each selected page; parts named after their pages", () => {
+  const wb = new Workbench();
+  wb.addSource(wb.reserveSource(), "report.pdf", 5);
+  const show = (parts) => parts.map((p) => `${p.name}:${p.pages.map((x) => x.index).join("")}`);
+  assert.deepEqual(show(wb.splitParts({ every: 2 })), ["report-p1-2.pdf:01", "report-p3-4.pdf:23", "report-p5.pdf:4"]);
+  assert.deepEqual(show(wb.splitParts({ every: 9 })), ["report-p1-5.pdf:01234"]);
+  assert.deepEqual(show(wb.splitParts({ at: wb.keysAt([0, 3]) })), ["report-p1-3.pdf:012", "report-p4-5.pdf:34"]);
+  assert.deepEqual(show(wb.splitParts({ at: new Set() })), ["report-p1-5.pdf:01234"]);
+});

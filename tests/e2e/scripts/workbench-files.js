@@ -32,4 +32,10 @@ for (const d of docs) {
   check(r.status === "saved", `${d.name} saved: ${JSON.stringify(r)}`);
   saved[d.name] = r.path;
 }
-await api.selftest_done(JSON.stringify({ ok: errors.length === 0, errors, saved, message }));
+// The repaired document split: every two pages, saved; before page 2, archived.
+app.show(repaired?.id);
+const split = await app.split({ every: 2 }, "save");
+check(split.status === "saved" && split.parts?.length === 2, "split every 2 pages: " + JSON.stringify(split));
+const splitKept = await app.split({ at: [1] }, "archive");
+check(splitKept.status === "archived" && splitKept.parts?.length === 2, "split archived: " + JSON.stringify(splitKept));
+await api.selftest_done(JSON.stringify({ ok: errors.length === 0, errors, saved, message, split, splitKept }));

@@ -216,6 +216,25 @@ export class Workbench {
     return this.addDoc(extractName(from.name, positions), pages);
   }
 
+  // The current document cut into parts: every `every` pages, or before
+  // each page whose key is in `at` (a Set). Returns [{name, pages}], named
+  // after the pages each holds; [] without a document.
+  splitParts({ every = 0, at = null } = {}) {
+    const doc = this.current();
+    if (!doc || !doc.pages.length) return [];
+    const starts = [0];
+    doc.pages.forEach((p, i) => {
+      if (i === 0) return;
+      if (every > 0 ? i % every === 0 : at?.has(p.key)) starts.push(i);
+    });
+    return starts.map((from, k) => {
+      const to = starts[k + 1] ?? doc.pages.length;
+      const positions = [];
+      for (let i = from; i < to; i++) positions.push(i + 1);
+      return { name: extractName(doc.name, positions), pages: doc.pages.slice(from, to) };
+    });
+  }
+
   // File names of the sources of a page list, for the merged bookmarks.
   sourceNames(pages) {
     const names = new Map();

@@ -375,6 +375,79 @@ async function archiveDoc(doc = currentDoc()) {
   return result;
 }
 
+// ---- Split ----
+
+// The current document's parts, each produced and saved (a panel each) or
+// kept in the archive, in one job. A save panel cancelled stops the rest.
+async function splitDoc(options, where = "save") {
+  const doc = currentDoc();
+  const parts = wb.splitParts(options);
+  if (!doc || !parts.length) return { status: "empty" };
+  if (where === "archive" && !state.native) return { status: "unavailable" };
+  const done = [];
+  const result = await runJob(async (me) => {
+    for (const [k, part] of parts.entries()) {
+      const label = t("splitPart", { k: k + 1, n: parts.length, name: part.name });
+      showProgress(label, k / parts.length);
+      let bytes;
+      try {
+        bytes = await engine.produce(part.pages, wb.sourceNames(part.pages), baseName(part.name));
+      } catch (e) {
+        if (isCancel(e)) throw e;
+        return failure("produceFailed", e);
+      }
+      const onProgress = (sent, total) => showProgress(label, (k + (total ? sent / total : 1)) / parts.length);
+      try {
+        if (!state.native) {
+          host.downloadBytes(part.name, bytes);
+          done.push({ name: part.name, size: host.sizeOf(bytes) });
+        } else if (where === "archive") {
+          const stored = await host.archiveBytes(part.name, bytes, { onProgress, stop: () => me.cancelled });
+          done.push({ name: stored, size: host.sizeOf(bytes) });
+        } else {
+          const path = await host.saveBytes(part.name, bytes, { onProgress, stop: () => me.cancelled });
+          if (path === null) {
+            showMessage("info", t("saveCancelled"));
+            return { status: "cancelled", parts: done };
+          }
+          done.push({ name: part.name, path, size: host.sizeOf(bytes) });
+        }
+      } catch (e) {
+        if (isCancel(e)) throw e;
+        return failure(where === "archive" ? "archiveFailed" : "saveFailed", e);
+      }
+    }
+    const kind = !state.native ? "downloaded" : where === "archive" ? "archived" : "saved";
+    showMessage("success", t({ downloaded: "splitDownloaded", archived: "splitArchived", saved: "splitSaved" }[kind], { n: done.length }));
+    return { status: kind, parts: done };
+  });
+  if (result.status === "archived" && state.archive.open) await refreshArchive();
+  return { ...result, parts: result.parts ?? done };
+}
+
+function splitOptions() {
+  if ($("split-mode-selected").checked) return { at: selectedKeys() };
+  return { every: Math.max(1, Math.floor(Number($("split-every").value) || 1)) };
+}
+
+function renderSplitPreview() {
+  const n = wb.splitParts(splitOptions()).length;
+  $("split-preview").textContent = t("splitPreview", { n });
+  $("btn-split-save").disabled = $("btn-split-archive").disabled = n < 2;
+}
+
+function openSplitDialog() {
+  const doc = currentDoc();
+  if (!doc) return;
+  const sel = selectedKeys(doc).size;
+  $("split-mode-selected").disabled = !sel;
+  if (sel) $("split-mode-selected").checked = true;
+  else $("split-mode-every").checked = true;
+  $("split-every").max = String(Math.max(1, doc.pages.length));
+  renderSplitPreview();
+  $("split-dialog").showModal();
+}
+
 // ---- Archive ----
 
 async function refreshArchive() {
@@ -841,6 +914,7 @@ function renderControls() {
   $("btn-select-none").disabled = !sel;
   for (const id of ["btn-rotate-left", "btn-rotate-right", "btn-delete", "btn-extract", "btn-duplicate"]) $(id).disabled = !sel;
   $("btn-blank").disabled = !has;
+  $("btn-split").disabled = busy || !has || (doc?.pages.length ?? 0) < 2;
   $("btn-undo").disabled = !doc?.undo.length;
   $("btn-save").disabled = busy || !has || !pages;
   $("btn-keep").disabled = busy || !has || !pages;
@@ -1110,6 +1184,16 @@ function wire() {
     cardCache.get(view.key)?.focus();
   });
   $("btn-blank").addEventListener("click", () => insertBlank());
+  $("btn-split").addEventListener("click", openSplitDialog);
+  for (const id of ["split-mode-every", "split-mode-selected", "split-every"]) $(id).addEventListener("input", renderSplitPreview);
+  $("btn-split-cancel").addEventListener("click", () => $("split-dialog").close());
+  for (const [id, where] of [["btn-split-save", "save"], ["btn-split-archive", "archive"]]) {
+    $(id).addEventListener("click", () => {
+      const options = splitOptions();
+      $("split-dialog").close();
+      splitDoc(options, where);
+    });
+  }
   $("btn-undo").addEventListener("click", undo);
 
   const nameInput = $("doc-name");
@@ -1251,6 +1335,9 @@ window.quibraApp = {
   },
   closeView: () => closePageView(),
   cancel: () => cancelJob(),
+  // Split: {every: n} or {at: positions} (default: before each selected page).
+  split: (options = {}, where = "save") =>
+    splitDoc(options.every ? { every: options.every } : { at: options.at ? keysAt(options.at) : selectedKeys() }, where),
   insertBlank: (at) => insertBlank(at),
   merge: (docIds) => mergeDocs(docIds ?? state.docs.map((d) => d.id)),
   extract: (positions) => extractKeys(positions === undefined ? selectedKeys() : keysAt(positions)),
