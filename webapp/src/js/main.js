@@ -80,6 +80,10 @@ async function openBytes(name, bytes) {
     opened = await askPassword(src, name);
   }
   const doc = wb.addSource(src, name, opened.pages, opened.sizes);
+  // The first screen's thumbnails are asked for now: the engine draws them
+  // while this thread builds the page cards.
+  const source = wb.sources.get(src);
+  for (let i = 0; i < Math.min(EAGER_THUMBS, opened.pages); i++) thumbs.url(source, i).catch(() => {});
   return doc;
 }
 
