@@ -194,3 +194,14 @@ test("a production stops when a step says so, and the engine goes on working", {
   assert.equal(open(out).pages, 3);
   core.close(a.id);
 });
+
+test("a file the memory cannot hold is refused as such, and the engine goes on", { skip }, async () => {
+  const malloc = core.rawMalloc;
+  core.rawMalloc = (n) => (n > 1000 ? 0 : malloc(n));
+  try {
+    assert.throws(() => open(makeFixturePdf(2, "A")), (e) => e.code === "memory");
+  } finally {
+    core.rawMalloc = malloc;
+  }
+  assert.equal(open(makeFixturePdf(2, "A")).pages, 2);
+});

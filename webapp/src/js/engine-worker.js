@@ -78,6 +78,10 @@ onmessage = async (e) => {
       postMessage({ id, ok: true, value: result.value }, result.transfer);
     } else postMessage({ id, ok: true, value: result });
   } catch (err) {
-    postMessage({ id, ok: false, error: { code: err?.code ?? "engine", message: String(err?.message ?? err) } });
+    // A trap or an abort inside PDFium (running out of memory, say) leaves
+    // its state unusable: the page is told the engine is lost.
+    const lost = err instanceof WebAssembly.RuntimeError || /\bAborted\b/.test(String(err?.message));
+    const code = lost ? "lost" : (err?.code ?? "engine");
+    postMessage({ id, ok: false, error: { code, message: String(err?.message ?? err) } });
   }
 };

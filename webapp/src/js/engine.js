@@ -30,7 +30,11 @@ class Engine {
       }
       this.pending.delete(id);
       if (ok) job.resolve(value);
-      else job.reject(new EngineError(error?.code ?? "engine", error?.message));
+      else {
+        const err = new EngineError(error?.code ?? "engine", error?.message);
+        job.reject(err);
+        if (err.code === "lost") this.fail(err);
+      }
     };
     // A worker that failed to load or died takes its documents with it.
     w.onerror = (e) => {

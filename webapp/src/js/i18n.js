@@ -133,6 +133,12 @@ const T = {
     "{name} ist kein PDF-Dokument.",
     "{name} n’est pas un document PDF.",
   ],
+  tooLarge: [
+    "{name} non può essere aperto: la memoria non basta. Chiudi altri documenti e riprova.",
+    "{name} could not be opened: there is not enough memory. Close other documents and try again.",
+    "{name} konnte nicht geöffnet werden: Der Speicher reicht nicht. Schließen Sie andere Dokumente und versuchen Sie es erneut.",
+    "{name} n’a pas pu être ouvert : la mémoire ne suffit pas. Fermez d’autres documents et réessayez.",
+  ],
   engineLost: [
     "Il motore PDF si è fermato e i documenti aperti sono stati chiusi. Aprili di nuovo. ({error})",
     "The PDF engine stopped and the open documents were closed. Open them again. ({error})",

@@ -89,6 +89,7 @@ async function openBytes(name, bytes) {
 
 function openError(name, e) {
   if (e?.code === "damaged" || e?.code === "unsupported") return new UserError(t("damaged", { name }));
+  if (e?.code === "memory" || e?.code === "lost") return new UserError(t("tooLarge", { name }));
   return new UserError(t("engineFailed", { error: errorText(e) }));
 }
 

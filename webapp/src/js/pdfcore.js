@@ -31,6 +31,7 @@ export class PdfCore {
   constructor(P) {
     this.P = P;
     this.M = P.pdfium;
+    this.rawMalloc = this.M.wasmExports.malloc;
     this.sources = new Map(); // id -> {ptr, size, doc, password}
     this.locked = new Map(); // id -> {ptr, size}: waiting for the right password
     this.sink = null;
@@ -45,7 +46,7 @@ export class PdfCore {
   }
 
   malloc(n) {
-    const p = this.M.wasmExports.malloc(n);
+    const p = this.rawMalloc(n);
     if (!p) throw new EngineError("memory", "out of memory");
     return p;
   }
