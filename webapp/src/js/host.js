@@ -75,7 +75,9 @@ export function sizeOf(bytes) {
   return piecesOf(bytes).reduce((n, p) => n + p.length, 0);
 }
 
-export class Cancelled extends Error {}
+export class Cancelled extends Error {
+  code = "cancelled";
+}
 
 // Sends bytes as a pending save. onProgress(sent, total) after each chunk;
 // `stop()` true ends the sending with Cancelled.

@@ -5,10 +5,11 @@ import { LANGS, pickLang, makeT } from "./i18n.js";
 import * as host from "./host.js";
 import { engine, ThumbnailRenderer } from "./engine.js";
 import { Workbench } from "./doc.js";
-import { base64ToBytes, bytesToBase64, concatBytes } from "./base64.js";
-import { pdfName, baseName, isPdfBytes, formatSize, formatDate } from "./model.js";
+import { Jobs } from "./jobs.js";
+import { base64ToBytes } from "./base64.js";
+import { baseName, isPdfBytes, formatSize, formatDate } from "./model.js";
 import { setupGrid } from "./grid.js";
-import { makeFixturePdf } from "./fixture.js";
+import { installTestHook, withTimeout } from "./testhook.js";
 
 // ---- Page contract: defined before anything can fail ----
 
@@ -246,189 +247,44 @@ function extractKeys(keys) {
   return doc.id;
 }
 
-// ---- Jobs: producing, saving, archiving ----
+// ---- Jobs: producing, saving, archiving, splitting (jobs.js) ----
 
-// The running job, which the status line's Cancel button stops.
-let job = null;
+const jobs = new Jobs({
+  wb,
+  engine,
+  host,
+  ui: {
+    t: (key, vars) => t(key, vars),
+    native: () => state.native,
+    errorText,
+    message: showMessage,
+    progress: showProgress,
+    busy(on) {
+      state.busy = on;
+      window.__quibraOccupato = on;
+      $("btn-cancel-job").hidden = !on;
+      if (!on) $("progress").hidden = true;
+      renderControls();
+    },
+  },
+});
 
-async function runJob(work) {
-  if (state.busy) {
-    showMessage("error", t("busy"));
-    return { status: "busy" };
-  }
-  state.busy = true;
-  window.__quibraOccupato = true;
-  job = { cancelled: false };
-  $("btn-cancel-job").hidden = false;
-  renderControls();
-  try {
-    return await work(job);
-  } catch (e) {
-    if (!isCancel(e)) throw e;
-    showMessage("info", t("jobCancelled"));
-    return { status: "cancelled" };
-  } finally {
-    job = null;
-    state.busy = false;
-    window.__quibraOccupato = false;
-    $("progress").hidden = true;
-    $("btn-cancel-job").hidden = true;
-    renderControls();
-  }
-}
-
-function isCancel(e) {
-  return e?.code === "cancelled" || e instanceof host.Cancelled;
-}
-
-// Stops the running job at its next step: the engine between its steps, the
-// sending between chunks.
-function cancelJob() {
-  if (!job || job.cancelled) return false;
-  job.cancelled = true;
-  engine.cancel();
-  showProgress(t("cancelling"), null);
-  return true;
-}
-
-// The document's bytes as pieces; the engine reports its steps.
-async function produce(doc) {
-  showProgress(t("producing"), 0);
-  const pages = doc.pages.slice();
-  return engine.produce(pages, wb.sourceNames(pages), baseName(doc.name), (done, total) =>
-    showProgress(t("producing"), total ? done / total : null),
-  );
-}
-
-function checkDoc(doc) {
-  if (!doc) return { status: "nothing" };
-  if (!doc.pages.length) {
-    showMessage("error", t("emptyDoc"));
-    return { status: "empty" };
-  }
-  return null;
-}
-
-// Tells the user what went wrong; the same text goes back in the result.
-function failure(key, e) {
-  const error = errorText(e);
-  showMessage("error", t(key, { error }));
-  return { status: "error", error };
-}
-
-async function saveDoc(doc = currentDoc()) {
-  const refused = checkDoc(doc);
-  if (refused) return refused;
-  return runJob(async () => {
-    let bytes;
-    try {
-      bytes = await produce(doc);
-    } catch (e) {
-      if (isCancel(e)) throw e;
-      return failure("produceFailed", e);
-    }
-    const name = pdfName(doc.name);
-    if (!state.native) {
-      host.downloadBytes(name, bytes);
-      showMessage("success", t("downloaded", { name }));
-      return { status: "downloaded", name, size: host.sizeOf(bytes) };
-    }
-    try {
-      const path = await host.saveBytes(name, bytes, {
-        onProgress: (sent, total) => showProgress(t("sending"), total ? sent / total : 1),
-        onPanel: () => showProgress(t("choosePlace"), null),
-        stop: () => job?.cancelled,
-      });
-      if (path === null) {
-        showMessage("info", t("saveCancelled"));
-        return { status: "cancelled" };
-      }
-      showMessage("success", t("saved", { path }));
-      return { status: "saved", path, size: host.sizeOf(bytes) };
-    } catch (e) {
-      if (isCancel(e)) throw e;
-      return failure("saveFailed", e);
-    }
-  });
-}
+const cancelJob = () => jobs.cancel();
+const saveDoc = (doc = currentDoc()) => jobs.save(doc);
 
 async function archiveDoc(doc = currentDoc()) {
-  if (!state.native) return { status: "unavailable" };
-  const refused = checkDoc(doc);
-  if (refused) return refused;
-  const result = await runJob(async () => {
-    let bytes;
-    try {
-      bytes = await produce(doc);
-    } catch (e) {
-      if (isCancel(e)) throw e;
-      return failure("produceFailed", e);
-    }
-    try {
-      const stored = await host.archiveBytes(pdfName(doc.name), bytes, {
-        onProgress: (sent, total) => showProgress(t("archiving"), total ? sent / total : 1),
-        stop: () => job?.cancelled,
-      });
-      showMessage("success", t("archived", { name: stored }));
-      return { status: "archived", name: stored, size: host.sizeOf(bytes) };
-    } catch (e) {
-      if (isCancel(e)) throw e;
-      return failure("archiveFailed", e);
-    }
-  });
+  const result = await jobs.archive(doc);
   if (result.status === "archived" && state.archive.open) await refreshArchive();
   return result;
 }
 
-// ---- Split ----
-
-// The current document's parts, each produced and saved (a panel each) or
-// kept in the archive, in one job. A save panel cancelled stops the rest.
 async function splitDoc(options, where = "save") {
-  const doc = currentDoc();
-  const parts = wb.splitParts(options);
-  if (!doc || !parts.length) return { status: "empty" };
-  if (where === "archive" && !state.native) return { status: "unavailable" };
-  const done = [];
-  const result = await runJob(async (me) => {
-    for (const [k, part] of parts.entries()) {
-      const label = t("splitPart", { k: k + 1, n: parts.length, name: part.name });
-      showProgress(label, k / parts.length);
-      let bytes;
-      try {
-        bytes = await engine.produce(part.pages, wb.sourceNames(part.pages), baseName(part.name));
-      } catch (e) {
-        if (isCancel(e)) throw e;
-        return failure("produceFailed", e);
-      }
-      const onProgress = (sent, total) => showProgress(label, (k + (total ? sent / total : 1)) / parts.length);
-      try {
-        if (!state.native) {
-          host.downloadBytes(part.name, bytes);
-          done.push({ name: part.name, size: host.sizeOf(bytes) });
-        } else if (where === "archive") {
-          const stored = await host.archiveBytes(part.name, bytes, { onProgress, stop: () => me.cancelled });
-          done.push({ name: stored, size: host.sizeOf(bytes) });
-        } else {
-          const path = await host.saveBytes(part.name, bytes, { onProgress, stop: () => me.cancelled });
-          if (path === null) {
-            showMessage("info", t("saveCancelled"));
-            return { status: "cancelled", parts: done };
-          }
-          done.push({ name: part.name, path, size: host.sizeOf(bytes) });
-        }
-      } catch (e) {
-        if (isCancel(e)) throw e;
-        return failure(where === "archive" ? "archiveFailed" : "saveFailed", e);
-      }
-    }
-    const kind = !state.native ? "downloaded" : where === "archive" ? "archived" : "saved";
-    showMessage("success", t({ downloaded: "splitDownloaded", archived: "splitArchived", saved: "splitSaved" }[kind], { n: done.length }));
-    return { status: kind, parts: done };
-  });
+  const result = await jobs.split(options, where);
   if (result.status === "archived" && state.archive.open) await refreshArchive();
-  return { ...result, parts: result.parts ?? done };
+  return result;
 }
+
+// ---- Split dialog ----
 
 function splitOptions() {
   if ($("split-mode-selected").checked) return { at: selectedKeys() };
@@ -1277,130 +1133,51 @@ function hideHostOnly() {
   for (const el of document.querySelectorAll("[data-host-only]")) el.hidden = !state.native;
 }
 
-// ---- Test hook ----
+// ---- Test hook (testhook.js) ----
 
-function snapshot() {
-  return {
-    lang: state.lang,
-    theme: state.theme,
-    native: state.native,
-    busy: state.busy,
-    currentId: state.currentId,
-    docs: state.docs.map((d) => ({
-      id: d.id,
-      name: d.name,
-      pageCount: d.pages.length,
-      pages: d.pages.map((p) => ({
-        src: p.src,
-        srcName: state.sources.get(p.src)?.name ?? "",
-        index: p.index,
-        rotation: p.rotation,
-        blank: Boolean(p.blank),
-        selected: d.selected.has(p.key),
-      })),
-    })),
-    message: { ...state.message },
-    archive: { open: state.archive.open, dir: state.archive.dir, items: state.archive.items.map((i) => ({ ...i })) },
-  };
+// The large view of page i at a zoom, for the test hook; resolves when drawn.
+async function showPageView(i, zoom) {
+  const key = currentDoc()?.pages[i]?.key;
+  if (!key || !openPageView(key)) return null;
+  view.zoom = zoom;
+  await renderPageView();
+  return { pos: i, zoom: view.zoom, width: view.size?.[0] ?? 0, height: view.size?.[1] ?? 0 };
 }
 
-function keysAt(positions) {
-  return wb.keysAt(positions);
-}
-
-window.quibraApp = {
-  version: "1",
-  ready: () => ready,
-  state: snapshot,
-  text: (key, vars) => t(key, vars),
-  open: (files) => openEncoded(files),
-  makeFixture: async (pages = 3, label = "A", options = {}) => ({
-    name: `fixture-${label}.pdf`,
-    b64: bytesToBase64(makeFixturePdf(pages, label, options)),
-  }),
-  show: (docId) => showDoc(docId),
-  close: (docId) => closeDoc(docId ?? state.currentId),
-  select: (positions) => setSelection(keysAt(positions)),
-  rotate: (i, delta = 90) => rotateKeys(keysAt(i), delta),
-  remove: (i) => removeKeys(keysAt(i)),
-  move: (from, to) => {
-    const doc = currentDoc();
-    if (!doc || from < 0 || from >= doc.pages.length) return;
-    moveTo(keysAt(from), to > from ? to + 1 : to);
-  },
+installTestHook({
+  ready,
+  state,
+  wb,
+  jobs,
+  host,
+  thumbs,
+  t: (key, vars) => t(key, vars),
+  openEncoded,
+  showDoc,
+  closeDoc,
+  setSelection,
+  rotateKeys,
+  removeKeys,
+  moveTo,
   undo,
-  duplicate: (i) => duplicateKeys(keysAt(i)),
-  // The large view of page i; zoom 1 fits the window. Resolves when drawn.
-  view: async (i, zoom = 1) => {
-    const key = currentDoc()?.pages[i]?.key;
-    if (!key || !openPageView(key)) return null;
-    view.zoom = zoom;
-    await renderPageView();
-    return { pos: i, zoom: view.zoom, width: view.size?.[0] ?? 0, height: view.size?.[1] ?? 0 };
-  },
-  closeView: () => closePageView(),
-  cancel: () => cancelJob(),
-  // Split: {every: n} or {at: positions} (default: before each selected page).
-  split: (options = {}, where = "save") =>
-    splitDoc(options.every ? { every: options.every } : { at: options.at ? keysAt(options.at) : selectedKeys() }, where),
-  insertBlank: (at) => insertBlank(at),
-  merge: (docIds) => mergeDocs(docIds ?? state.docs.map((d) => d.id)),
-  extract: (positions) => extractKeys(positions === undefined ? selectedKeys() : keysAt(positions)),
-  produce: async () => {
-    const doc = currentDoc();
-    const refused = checkDoc(doc);
-    if (refused) return null;
-    return runJob(async () => bytesToBase64(concatBytes(await produce(doc))));
-  },
-  save: () => saveDoc(),
-  archive: () => archiveDoc(),
-  archiveList: () => refreshArchive(),
-  archiveOpen: (name) => openFromArchive(name),
-  archiveDelete: (name) => deleteFromArchive(name, { ask: false }),
-  // Resolves once the thumbnails asked for so far are drawn (for screenshots).
-  // Timers only: a hidden window (self-test) may never run animation frames.
-  // Gives up after `limit` ms rather than hang a test.
-  idle: async (limit = 10000) => {
-    const work = (async () => {
-      await new Promise((r) => setTimeout(r, 50));
-      await thumbs.settled();
-      await new Promise((r) => setTimeout(r, 50));
-      await Promise.all([...document.querySelectorAll("#pages img")].map((img) => img.decode().catch(() => {})));
-      return true;
-    })();
-    return withTimeout(work, limit, false);
-  },
-  archiveReveal: () => (state.native ? host.archiveReveal() : Promise.resolve()),
-  toggleArchive: (open) => toggleArchive(open),
-  // For a host whose Edit menu takes Ctrl+Z / Ctrl+A before the page sees
-  // them: handles "undo" and "selectAll" unless a text field has the focus.
-  // Returns true when the page did something with the command.
-  edit: (command) => {
-    const el = document.activeElement;
-    if (el && (el.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(el.tagName))) return false;
-    if (document.querySelector("dialog[open]")) return false;
-    const doc = currentDoc();
-    if (!doc) return false;
-    if (command === "undo" && doc.undo.length) {
-      undo();
-      return true;
-    }
-    if (command === "selectAll" && doc.pages.length) {
-      setSelection(doc.pages.map((p) => p.key));
-      return true;
-    }
-    return false;
-  },
-  setTheme: (theme) => setTheme(theme),
-  setLanguage: (lang) => setLanguage(lang, { ask: false }),
-  openUrl: (key) => (state.native ? host.openUrl(key, state.lang) : Promise.resolve()),
-};
+  duplicateKeys,
+  showPageView,
+  closePageView,
+  splitDoc,
+  insertBlank,
+  mergeDocs,
+  extractKeys,
+  saveDoc,
+  archiveDoc,
+  refreshArchive,
+  openFromArchive,
+  deleteFromArchive,
+  toggleArchive,
+  setTheme,
+  setLanguage,
+});
 
 // ---- Start ----
-
-function withTimeout(promise, ms, fallback) {
-  return Promise.race([promise, new Promise((resolve) => setTimeout(() => resolve(fallback), ms))]);
-}
 
 async function boot() {
   state.native = host.isNative();
