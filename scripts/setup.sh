@@ -8,7 +8,7 @@ PKGS="build-essential cmake ninja-build pkg-config git ca-certificates
   libssl-dev libdeflate-dev nlohmann-json3-dev libutf8proc-dev libglib2.0-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev bubblewrap xdg-dbus-proxy
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev libglib2.0-bin procps
-  xvfb xauth dbus dbus-x11 xdotool x11-utils openbox poppler-utils weston libweston-10-dev
+  xvfb xauth dbus dbus-x11 xdotool x11-utils openbox poppler-utils qpdf weston libweston-10-dev
   desktop-file-utils appstream librsvg2-bin man-db file"
 
 missing=""
