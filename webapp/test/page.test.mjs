@@ -1,10 +1,12 @@
 // The host sends a Content-Security-Policy without 'unsafe-eval' and without
-// inline scripts; these checks keep the page within it.
+// inline scripts (WebAssembly is allowed by 'wasm-unsafe-eval'); these
+// checks keep the page within it.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { findModules } from "./pdfium.mjs";
 
 const srcDir = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "src");
 
@@ -25,7 +27,9 @@ test("the scripts use neither eval nor the Function constructor", () => {
   }
 });
 
-test("pdf.js is told not to use eval", () => {
-  const js = readFileSync(path.join(srcDir, "js", "engine.js"), "utf8");
-  assert.match(js, /isEvalSupported:\s*false/);
+test("the engine's loader uses neither eval nor the Function constructor", (t) => {
+  const dir = findModules();
+  if (!dir) return t.skip("@embedpdf/pdfium is not installed");
+  const js = readFileSync(path.join(dir, "@embedpdf", "pdfium", "dist", "index.browser.js"), "utf8");
+  assert.doesNotMatch(js, /\beval\s*\(|new\s+Function\s*\(/);
 });

@@ -1,7 +1,9 @@
-// The bundled workbench end to end: the two fixtures given on the command
-// line are merged, a page rotated and one deleted, the result saved and
-// archived, and the main screen captured in both themes. The runner checks
-// the files on disk.
+// The bundled workbench end to end: of the files given on the command line,
+// the one with a user password is unlocked in the page, it and the
+// owner-protected one are saved, the two fixtures (with bookmarks and links)
+// are merged, a page rotated and one deleted, the result saved and archived,
+// and the main screen captured in both themes. The runner checks the files
+// on disk.
 const api = window.pywebview.api;
 const errors = [];
 const check = (cond, what) => { if (!cond) errors.push(what); };
@@ -15,14 +17,45 @@ const app = window.quibraApp;
 await app.ready();
 await log("ready");
 
-// The host hands the files from the command line to window.quibraOpen after the load.
-for (let i = 0; i < 150 && app.state().docs.length < 2; i++) await sleep(100);
+// The host hands the files from the command line to window.quibraOpen after
+// the load: two fixtures, an owner-protected one that opens without asking,
+// and one with a user password, which the page asks for.
+const dialog = document.getElementById("password-dialog");
+const until = async (cond, what, tries = 300) => {
+  for (let i = 0; i < tries && !cond(); i++) await sleep(50);
+  check(cond(), "timed out: " + what);
+};
+const answer = async (password) => {
+  document.getElementById("password-input").value = password;
+  document.getElementById("btn-password-ok").click();
+  await sleep(100);
+};
+await until(() => dialog.open, "the password dialog");
+check(/locked\.pdf/.test(document.getElementById("password-text").textContent), "the dialog names the file");
+check(document.getElementById("password-error").hidden, "no error before the first try");
+await answer("wrong");
+await until(() => dialog.open, "the dialog asks again");
+check(!document.getElementById("password-error").hidden, "a wrong password is said to be wrong");
+await log("asked again after a wrong password");
+await answer("geheim");
+for (let i = 0; i < 150 && app.state().docs.length < 4; i++) await sleep(100);
+check(!dialog.open, "the dialog closed after the right password");
 const opened = app.state().docs;
-check(opened.length === 2, "documents opened from the command line: " + opened.length);
+check(opened.length === 4, "documents opened from the command line: " + opened.length);
 const byName = Object.fromEntries(opened.map((d) => [d.name, d]));
 check(byName["fixture-A.pdf"]?.pageCount === 3, "fixture A has 3 pages");
 check(byName["fixture-B.pdf"]?.pageCount === 2, "fixture B has 2 pages");
+check(byName["owner.pdf"]?.pageCount === 2, "the owner-protected file opened with its 2 pages");
+check(byName["locked.pdf"]?.pageCount === 1, "the locked file opened with its page");
 await log("opened " + opened.map((d) => d.name + ":" + d.pageCount).join(" "));
+
+// The unlocked document saved on its own (the runner checks it is not encrypted).
+app.show(byName["locked.pdf"]?.id);
+const savedLocked = await app.save();
+check(savedLocked.status === "saved", "unlocked document saved: " + JSON.stringify(savedLocked));
+app.show(byName["owner.pdf"]?.id);
+const savedOwner = await app.save();
+check(savedOwner.status === "saved", "owner-protected document saved: " + JSON.stringify(savedOwner));
 
 // Merge A then B, whatever order the files arrived in.
 const mergedId = app.merge([byName["fixture-A.pdf"]?.id, byName["fixture-B.pdf"]?.id]);
@@ -39,6 +72,15 @@ check(describe() === "fixture-A.pdf#0@0,fixture-A.pdf#1@90,fixture-A.pdf#2@0,fix
   "edited pages: " + describe());
 check(document.querySelectorAll("#pages li.page").length === 4, "four page cards shown");
 await log("edited " + describe());
+
+// A save cancelled from the status line: nothing written, the page free again.
+const cancelling = app.save();
+check(!document.getElementById("btn-cancel-job").hidden, "Cancel shown while saving");
+document.getElementById("btn-cancel-job").click();
+const cancelledSave = await cancelling;
+check(cancelledSave.status === "cancelled", "cancelled save: " + JSON.stringify(cancelledSave));
+check(window.__quibraOccupato === false && document.getElementById("btn-cancel-job").hidden, "idle after cancelling");
+check(app.state().message.text === app.text("jobCancelled"), "the page says it was cancelled: " + app.state().message.text);
 
 // Save: busy exactly while the job runs; self-test mode writes without a panel.
 check(window.__quibraOccupato === false, "idle before saving");
@@ -79,4 +121,30 @@ for (const theme of ["light", "dark"]) {
 }
 check(backgrounds.light !== backgrounds.dark, "themes look different: " + JSON.stringify(backgrounds));
 
-await api.selftest_done(JSON.stringify({ ok: errors.length === 0, errors, saved, kept, shots, backgrounds }));
+// A page duplicated and a blank page inserted, then the result read back.
+app.show(mergedId);
+app.duplicate(0);
+app.insertBlank(2);
+check(describe() === "fixture-A.pdf#0@0,fixture-A.pdf#0@0,#-1@0,fixture-A.pdf#1@90,fixture-A.pdf#2@0,fixture-B.pdf#0@0",
+  "duplicated and blank pages: " + describe());
+check((await app.idle()) === true, "thumbnails of the new pages drawn");
+const blankImg = document.querySelector('#pages li.page[data-pos="2"] .thumb > img');
+check(blankImg && blankImg.naturalWidth > 0, "the blank page shows a thumbnail");
+// The large view of a page, fitted and then zoomed to twice the size.
+const fitted = await app.view(0, 1);
+const viewImg = document.getElementById("page-view-img");
+check(document.getElementById("page-view").open && fitted?.width > 150, "page view open and drawn: " + JSON.stringify(fitted));
+check(/Page 1 of 6/.test(document.getElementById("page-view-title").textContent), "page view title");
+const zoomed = await app.view(0, 2);
+check(Math.abs(zoomed.width - 2 * fitted.width) <= 2 && viewImg.naturalWidth === zoomed.width,
+  `zoom 2 draws twice as wide: ${fitted.width} then ${zoomed.width} (${viewImg.naturalWidth})`);
+await api.selftest_log(`page view ${fitted.width}x${fitted.height} then ${zoomed.width}x${zoomed.height}`);
+app.closeView();
+check(!document.getElementById("page-view").open, "page view closed");
+const produced = await app.produce();
+const [backId] = await app.open([{ name: "back.pdf", b64: produced }]);
+check(app.state().docs.find((d) => d.id === backId)?.pageCount === 6, "the result has 6 pages");
+
+await api.selftest_done(
+  JSON.stringify({ ok: errors.length === 0, errors, saved, savedLocked, savedOwner, kept, shots, backgrounds }),
+);

@@ -1,72 +1,160 @@
-// Loads the PDF libraries on first use and renders page thumbnails.
+// The page's side of the document engine: a worker running PDFium
+// (engine-worker.js), asked through promises, and the thumbnail renderer.
 
-const PDFJS_DIR = new URL("../vendor/pdfjs/", import.meta.url);
+const WORKER_URL = new URL("./engine-worker.js", import.meta.url);
 
-let pdfjsModule = null;
-let pdflibModule = null;
+export class EngineError extends Error {
+  constructor(code, message) {
+    super(message || code);
+    this.code = code;
+  }
+}
 
-export function pdfjs() {
-  if (!pdfjsModule) {
-    pdfjsModule = import("../vendor/pdfjs/pdf.min.mjs").then((m) => {
-      m.GlobalWorkerOptions.workerSrc = new URL("pdf.worker.min.mjs", PDFJS_DIR).href;
-      return m;
+class Engine {
+  constructor() {
+    this.worker = null;
+    this.serial = 0;
+    this.pending = new Map(); // id -> {resolve, reject, onProgress}
+  }
+
+  start() {
+    if (this.worker) return this.worker;
+    const w = new Worker(WORKER_URL, { type: "module" });
+    w.onmessage = (e) => {
+      const { id, ok, value, error, progress } = e.data;
+      const job = this.pending.get(id);
+      if (!job) return;
+      if (progress) {
+        job.onProgress?.(progress[0], progress[1]);
+        return;
+      }
+      this.pending.delete(id);
+      if (ok) job.resolve(value);
+      else {
+        const err = new EngineError(error?.code ?? "engine", error?.message);
+        job.reject(err);
+        if (err.code === "lost") this.fail(err);
+      }
+    };
+    // A worker that failed to load or died takes its documents with it.
+    w.onerror = (e) => {
+      e.preventDefault?.();
+      this.fail(new EngineError("engine", e.message || "the PDF engine stopped"));
+    };
+    this.worker = w;
+    return w;
+  }
+
+  fail(error) {
+    this.worker?.terminate();
+    this.worker = null;
+    for (const job of this.pending.values()) job.reject(error);
+    this.pending.clear();
+    this.onLost?.(error);
+  }
+
+  call(op, args, { transfer = [], onProgress } = {}) {
+    const w = this.start();
+    const id = ++this.serial;
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject, onProgress });
+      w.postMessage({ id, op, args }, transfer);
     });
-    pdfjsModule.catch(() => (pdfjsModule = null));
   }
-  return pdfjsModule;
-}
 
-export function pdflib() {
-  if (!pdflibModule) {
-    pdflibModule = import("../vendor/pdf-lib.esm.min.js");
-    pdflibModule.catch(() => (pdflibModule = null));
+  // Gives the bytes to the engine (the page keeps no copy). Resolves to
+  // {pages}; rejects with code "password" or "damaged".
+  open(src, bytes, password = "") {
+    const buffer = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes.buffer : bytes.slice().buffer;
+    return this.call("open", { src, bytes: buffer, password }, { transfer: [buffer] });
   }
-  return pdflibModule;
+
+  // Another password for a source whose open() asked for one; a source left
+  // waiting is freed with close().
+  unlock(src, password) {
+    return this.call("unlock", { src, password });
+  }
+
+  render(src, index, box) {
+    return this.call("render", { src, index, box });
+  }
+
+  // pages: [{src, index, rotation}]; names: Map of source id to file name.
+  // Resolves to the document as a list of Uint8Array pieces.
+  produce(pages, names, title, onProgress) {
+    const plain = pages.map((p) => ({ src: p.src, index: p.index, rotation: p.rotation || 0, blank: p.blank }));
+    return this.call("produce", { pages: plain, names: [...names], title }, { onProgress });
+  }
+
+  // Stops a running production at its next step; it rejects with "cancelled".
+  cancel() {
+    this.worker?.postMessage({ op: "cancel" });
+  }
+
+  close(src) {
+    if (!this.worker) return Promise.resolve();
+    return this.call("close", { src }).catch(() => {});
+  }
 }
 
-// Opens bytes for rendering. pdf.js takes ownership of the buffer it is
-// given, so it gets a copy.
-export async function openForRendering(bytes) {
-  const lib = await pdfjs();
-  const task = lib.getDocument({
-    data: bytes.slice(),
-    isEvalSupported: false,
-    enableXfa: false,
-    cMapUrl: new URL("cmaps/", PDFJS_DIR).href,
-    cMapPacked: true,
-    standardFontDataUrl: new URL("standard_fonts/", PDFJS_DIR).href,
-    wasmUrl: new URL("wasm/", PDFJS_DIR).href,
-    iccUrl: new URL("iccs/", PDFJS_DIR).href,
-  });
-  return task.promise;
-}
+export const engine = new Engine();
 
-// Renders pages to image URLs, a few at a time, most recently asked first
-// (the pages the user scrolled to).
+// Renders pages to image URLs, a few at a time. The pages asked for last
+// come first (the ones the user scrolled to); among those asked for
+// together, the first page comes first (the top of the screen).
 export class ThumbnailRenderer {
   constructor(box = 180, parallel = 2) {
     this.box = box;
     this.parallel = parallel;
     this.running = 0;
     this.queue = [];
+    this.batch = 0;
+    this.seq = 0;
+    this.batchOpen = false;
     this.cache = new Map(); // "src:index" -> Promise<url>
   }
 
-  url(source, index) {
+  // `wanted()` tells, when the page's turn comes, whether it is still worth
+  // drawing (its card is still shown); if not, the request fails with
+  // "stale" and may be made again.
+  url(source, index, wanted = () => true) {
     const key = `${source.id}:${index}`;
     let p = this.cache.get(key);
     if (!p) {
-      p = new Promise((resolve, reject) => this.queue.push({ source, index, resolve, reject }));
+      p = new Promise((resolve, reject) =>
+        this.queue.push({ source, index, wanted, resolve, reject, batch: this.batch, seq: this.seq++ }),
+      );
       this.cache.set(key, p);
       p.catch(() => this.cache.delete(key));
-      this.pump();
+      if (!this.batchOpen) {
+        this.batchOpen = true;
+        queueMicrotask(() => {
+          this.batchOpen = false;
+          this.batch++;
+          this.pump();
+        });
+      }
     }
     return p;
   }
 
+  next() {
+    let best = 0;
+    for (let i = 1; i < this.queue.length; i++) {
+      const a = this.queue[i];
+      const b = this.queue[best];
+      if (a.batch > b.batch || (a.batch === b.batch && a.seq < b.seq)) best = i;
+    }
+    return this.queue.splice(best, 1)[0];
+  }
+
   pump() {
     while (this.running < this.parallel && this.queue.length) {
-      const job = this.queue.pop();
+      const job = this.next();
+      if (!job.wanted()) {
+        job.reject(new Error("stale"));
+        continue;
+      }
       this.running++;
       this.render(job.source, job.index)
         .then(job.resolve, job.reject)
@@ -78,32 +166,15 @@ export class ThumbnailRenderer {
   }
 
   async render(source, index) {
-    const doc = await source.renderDoc();
-    // pdf.js keeps one page count for every open document (the last one
-    // opened); set it to this document's own before asking for a page.
-    const lib = await pdfjs();
-    if (lib.PagesMapper) lib.PagesMapper.instance.pagesNumber = doc.numPages;
-    const page = await doc.getPage(index + 1);
-    try {
-      const base = page.getViewport({ scale: 1 });
-      const ratio = Math.min(2, window.devicePixelRatio || 1);
-      const scale = (Math.min(this.box / base.width, this.box / base.height) || 1) * ratio;
-      const viewport = page.getViewport({ scale });
-      const canvas = document.createElement("canvas");
-      canvas.width = Math.max(1, Math.round(viewport.width));
-      canvas.height = Math.max(1, Math.round(viewport.height));
-      const ctx = canvas.getContext("2d");
-      ctx.fillStyle = "#ffffff";
-      ctx.fillRect(0, 0, canvas.width, canvas.height);
-      // The print intent renders without animation frames, which a hidden
-      // window (self-test runs) never gets; it also shows a page as printed.
-      await page.render({ canvasContext: ctx, viewport, intent: "print" }).promise;
-      const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
-      if (!blob) throw new Error("thumbnail");
-      return URL.createObjectURL(blob);
-    } finally {
-      page.cleanup();
-    }
+    const ratio = Math.min(2, window.devicePixelRatio || 1);
+    const { width, height, data } = await engine.render(source.id, index, Math.round(this.box * ratio));
+    const canvas = document.createElement("canvas");
+    canvas.width = width;
+    canvas.height = height;
+    canvas.getContext("2d").putImageData(new ImageData(data, width, height), 0, 0);
+    const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
+    if (!blob) throw new Error("thumbnail");
+    return URL.createObjectURL(blob);
   }
 
   settled() {

@@ -1,7 +1,14 @@
-// A small test PDF made with pdf-lib, shared by the Node fixture generator
-// and the page's test hook. Each page tells where it came from by its size:
-// width 300 + 10 × page index, height 400 + 10 × (label letter − "A"), so a
-// test can recognise pages after merging and reordering without reading text.
+// A small test PDF written by hand (no library), shared by the Node fixture
+// generator, the tests and the page's test hook. Each page tells where it came
+// from by its size: width 300 + 10 × page index, height 400 + 10 × (label
+// letter − "A"), so a test can recognise pages after merging and reordering
+// without reading text.
+//
+// With `outline`, the document has bookmarks: "L chapter" over "L page n" for
+// every page, each to its page. With `links`, every page has two links at its
+// top: one to the next page by an explicit destination (the last page's goes
+// to the first) and one to the previous page by a named destination
+// ("page.N", as LaTeX writes them).
 
 export function fixtureSize(label, index) {
   const letter = String(label || "A").toUpperCase().charCodeAt(0);
@@ -9,27 +16,87 @@ export function fixtureSize(label, index) {
   return [300 + 10 * index, 400 + 10 * offset];
 }
 
-export async function makeFixturePdf(PDFLib, pageCount = 3, label = "A") {
-  const doc = await PDFLib.PDFDocument.create();
-  const font = await doc.embedFont(PDFLib.StandardFonts.Helvetica);
-  for (let i = 0; i < pageCount; i++) {
+// A PDF literal string: ASCII only, with its delimiters escaped.
+function pdfString(s) {
+  return `(${String(s).replace(/[\\()]/g, (c) => `\\${c}`)})`;
+}
+
+export function makeFixturePdf(pageCount = 3, label = "A", { outline = false, links = false } = {}) {
+  const objects = []; // index i holds the body of object i + 1
+  const add = (body) => {
+    objects.push(body);
+    return objects.length;
+  };
+  const reserve = () => add(null);
+  const catalog = reserve();
+  const pagesRoot = reserve();
+  const font = add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  const pageIds = [];
+  for (let i = 0; i < pageCount; i++) pageIds.push(reserve());
+  const names = [];
+  pageIds.forEach((id, i) => {
     const [w, h] = fixtureSize(label, i);
-    const page = doc.addPage([w, h]);
-    page.drawRectangle({
-      x: 12,
-      y: 12,
-      width: w - 24,
-      height: h - 24,
-      borderColor: PDFLib.rgb(0.2, 0.35, 0.8),
-      borderWidth: 4,
+    // Border, an arrow pointing up (shows the rotation on a thumbnail), label.
+    const content = [
+      "0.2 0.35 0.8 RG 4 w",
+      `12 12 ${w - 24} ${h - 24} re S`,
+      "0 0 0 RG 6 w",
+      `${w / 2} 60 m ${w / 2} ${h - 170} l S`,
+      `${w / 2 - 30} ${h - 200} m ${w / 2} ${h - 170} l ${w / 2 + 30} ${h - 200} l S`,
+      `BT /F1 72 Tf 36 ${h - 120} Td ${pdfString(`${label} ${i + 1}`)} Tj ET`,
+    ].join("\n");
+    const stream = add(`<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
+    const annots = [];
+    if (links && pageCount > 1) {
+      const next = pageIds[(i + 1) % pageCount];
+      annots.push(add(`<< /Type /Annot /Subtype /Link /Rect [20 ${h - 40} 140 ${h - 20}] /Border [0 0 0] /Dest [${next} 0 R /XYZ null null null] >>`));
+      const prev = (i + pageCount - 1) % pageCount;
+      annots.push(
+        add(`<< /Type /Annot /Subtype /Link /Rect [160 ${h - 40} 280 ${h - 20}] /Border [0 0 0] /A << /S /GoTo /D ${pdfString(`page.${prev + 1}`)} >> >>`),
+      );
+    }
+    if (links) names.push([`page.${i + 1}`, `[${id} 0 R /XYZ 0 ${h} null]`]);
+    objects[id - 1] =
+      `<< /Type /Page /Parent ${pagesRoot} 0 R /MediaBox [0 0 ${w} ${h}] /Resources << /Font << /F1 ${font} 0 R >> >> ` +
+      `/Contents ${stream} 0 R${annots.length ? ` /Annots [${annots.map((a) => `${a} 0 R`).join(" ")}]` : ""} >>`;
+  });
+  objects[pagesRoot - 1] = `<< /Type /Pages /Kids [${pageIds.map((id) => `${id} 0 R`).join(" ")}] /Count ${pageCount} >>`;
+
+  let extra = "";
+  if (outline && pageCount > 0) {
+    const root = reserve();
+    const chapter = reserve();
+    const kids = pageIds.map(() => reserve());
+    kids.forEach((id, i) => {
+      const sib = [i > 0 ? `/Prev ${kids[i - 1]} 0 R` : "", i < kids.length - 1 ? `/Next ${kids[i + 1]} 0 R` : ""].join(" ");
+      objects[id - 1] = `<< /Title ${pdfString(`${label} page ${i + 1}`)} /Parent ${chapter} 0 R ${sib} /Dest [${pageIds[i]} 0 R /Fit] >>`;
     });
-    // An arrow pointing up shows the rotation on a thumbnail.
-    page.drawLine({ start: { x: w / 2, y: 60 }, end: { x: w / 2, y: h - 170 }, thickness: 6 });
-    page.drawLine({ start: { x: w / 2 - 30, y: h - 200 }, end: { x: w / 2, y: h - 170 }, thickness: 6 });
-    page.drawLine({ start: { x: w / 2 + 30, y: h - 200 }, end: { x: w / 2, y: h - 170 }, thickness: 6 });
-    page.drawText(`${label} ${i + 1}`, { x: 36, y: h - 120, size: 72, font });
+    objects[chapter - 1] =
+      `<< /Title ${pdfString(`${label} chapter`)} /Parent ${root} 0 R /First ${kids[0]} 0 R /Last ${kids[kids.length - 1]} 0 R ` +
+      `/Count ${kids.length} /Dest [${pageIds[0]} 0 R /Fit] >>`;
+    objects[root - 1] = `<< /Type /Outlines /First ${chapter} 0 R /Last ${chapter} 0 R /Count ${kids.length + 1} >>`;
+    extra += ` /Outlines ${root} 0 R /PageMode /UseOutlines`;
   }
-  doc.setTitle(`quibra fixture ${label}`);
-  doc.setProducer("quibra");
-  return doc.save();
+  if (names.length) {
+    names.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+    const tree = add(`<< /Names [${names.map(([n, d]) => `${pdfString(n)} ${d}`).join(" ")}] >>`);
+    extra += ` /Names << /Dests ${tree} 0 R >>`;
+  }
+  objects[catalog - 1] = `<< /Type /Catalog /Pages ${pagesRoot} 0 R${extra} >>`;
+  const info = add(`<< /Title ${pdfString(`quibra fixture ${label}`)} /Producer (quibra) >>`);
+
+  // Every character above is ASCII, so string lengths are byte offsets.
+  let out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+  const offsets = [];
+  objects.forEach((body, i) => {
+    offsets.push(out.length);
+    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
+  });
+  const xref = out.length;
+  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
+  for (const off of offsets) out += `${String(off).padStart(10, "0")} 00000 n \n`;
+  out += `trailer\n<< /Size ${objects.length + 1} /Root ${catalog} 0 R /Info ${info} 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  const bytes = new Uint8Array(out.length);
+  for (let i = 0; i < out.length; i++) bytes[i] = out.charCodeAt(i);
+  return bytes;
 }

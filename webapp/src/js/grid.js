@@ -10,6 +10,7 @@
 //   h.move(keys, before)     keys: Set; before: index in the current order
 //   h.rotate(keys, delta), h.remove(keys), h.undo()
 //   h.cardAction(key, act)   a card's own button ("rotl", "rotr", "del")
+//   h.view(key)              the large view of a page (double click, V)
 
 const DRAG_START = 6; // pixels before a press becomes a drag
 
@@ -42,6 +43,11 @@ export function setupGrid(grid, h) {
   });
 
   // ---- Dragging ----
+
+  grid.addEventListener("dblclick", (e) => {
+    const card = cardOf(e.target);
+    if (card && !e.target.closest("[data-act], .check")) h.view?.(card.dataset.key);
+  });
 
   grid.addEventListener("pointerdown", (e) => {
     if (e.button !== 0 || e.target.closest("button")) return;
@@ -165,6 +171,8 @@ export function setupGrid(grid, h) {
       h.undo();
     } else if (e.key === "Escape") {
       h.selectNone();
+    } else if (!mod && e.key.toLowerCase() === "v") {
+      h.view?.(key);
     } else if (!mod && e.key.toLowerCase() === "r") {
       h.rotate(targets(), e.shiftKey ? -90 : 90);
     } else if (e.key === "Delete" || e.key === "Backspace") {

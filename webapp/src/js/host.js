@@ -66,29 +66,48 @@ export async function mergePrefs(changes) {
 
 // ---- Saving and archiving ---------------------------------------------
 
-// Sends bytes as a pending save. onProgress(sent, total) after each chunk.
-async function sendChunks(id, bytes, onProgress) {
-  const ranges = chunkRanges(bytes.length, CHUNK_BYTES);
-  onProgress?.(0, bytes.length);
-  for (const [start, end] of ranges) {
-    await api().save_chunk(id, bytesToBase64(bytes.subarray(start, end)));
-    onProgress?.(end, bytes.length);
+// The document as a list of byte pieces (one Uint8Array is one piece).
+function piecesOf(bytes) {
+  return Array.isArray(bytes) ? bytes : [bytes];
+}
+
+export function sizeOf(bytes) {
+  return piecesOf(bytes).reduce((n, p) => n + p.length, 0);
+}
+
+export class Cancelled extends Error {
+  code = "cancelled";
+}
+
+// Sends bytes as a pending save. onProgress(sent, total) after each chunk;
+// `stop()` true ends the sending with Cancelled.
+async function sendChunks(id, bytes, onProgress, stop) {
+  const total = sizeOf(bytes);
+  let sent = 0;
+  onProgress?.(0, total);
+  for (const piece of piecesOf(bytes)) {
+    for (const [start, end] of chunkRanges(piece.length, CHUNK_BYTES)) {
+      if (stop?.()) throw new Cancelled("cancelled");
+      await api().save_chunk(id, bytesToBase64(piece.subarray(start, end)));
+      sent += end - start;
+      onProgress?.(sent, total);
+    }
   }
 }
 
 // Returns the written path, or null when the user cancelled the panel.
-export async function saveBytes(name, bytes, { onProgress, onPanel } = {}) {
+export async function saveBytes(name, bytes, { onProgress, onPanel, stop } = {}) {
   const id = await api().save_begin(name);
-  await sendChunks(id, bytes, onProgress);
+  await sendChunks(id, bytes, onProgress, stop);
   onPanel?.();
   const path = await api().save_finish(id);
   return typeof path === "string" && path !== "" ? path : null;
 }
 
 // Returns the name under which the archive stored the file.
-export async function archiveBytes(name, bytes, { onProgress } = {}) {
+export async function archiveBytes(name, bytes, { onProgress, stop } = {}) {
   const id = await api().archive_begin(name);
-  await sendChunks(id, bytes, onProgress);
+  await sendChunks(id, bytes, onProgress, stop);
   const stored = await api().archive_finish(id);
   if (typeof stored !== "string" || stored === "") throw new Error("missing");
   return stored;
@@ -139,7 +158,7 @@ export async function openUrl(key, lang) {
 // ---- Plain browser ----------------------------------------------------
 
 export function downloadBytes(name, bytes) {
-  const url = URL.createObjectURL(new Blob([bytes], { type: "application/pdf" }));
+  const url = URL.createObjectURL(new Blob(piecesOf(bytes), { type: "application/pdf" }));
   const a = document.createElement("a");
   a.href = url;
   a.download = name;

@@ -3,22 +3,13 @@
 
 import { LANGS, pickLang, makeT } from "./i18n.js";
 import * as host from "./host.js";
-import { pdflib, openForRendering, ThumbnailRenderer } from "./engine.js";
-import { producePdf, loadSource } from "./produce.js";
-import { base64ToBytes, bytesToBase64 } from "./base64.js";
-import {
-  normRotation,
-  moveKeys,
-  extractName,
-  pdfName,
-  baseName,
-  isPdfBytes,
-  clickSelection,
-  formatSize,
-  formatDate,
-} from "./model.js";
+import { engine, ThumbnailRenderer } from "./engine.js";
+import { Workbench } from "./doc.js";
+import { Jobs } from "./jobs.js";
+import { base64ToBytes } from "./base64.js";
+import { baseName, isPdfBytes, formatSize, formatDate } from "./model.js";
 import { setupGrid } from "./grid.js";
-import { makeFixturePdf } from "./fixture.js";
+import { installTestHook, withTimeout } from "./testhook.js";
 
 // ---- Page contract: defined before anything can fail ----
 
@@ -32,22 +23,36 @@ window.quibraOpen = async (files) => {
 
 // ---- State ----
 
+// The documents and their edits live in the workbench model (doc.js).
+const wb = new Workbench();
 const state = {
   lang: "en",
   theme: "system",
   native: false,
-  sources: new Map(), // id -> source (see makeSource)
-  docs: [], // {id, name, pages, selected:Set, anchor, undo:[]}
-  currentId: null,
-  focusKey: null,
+  get sources() {
+    return wb.sources;
+  },
+  get docs() {
+    return wb.docs;
+  },
+  get currentId() {
+    return wb.currentId;
+  },
+  set currentId(id) {
+    wb.currentId = id;
+  },
+  get focusKey() {
+    return wb.focusKey;
+  },
+  set focusKey(key) {
+    wb.focusKey = key;
+  },
   busy: false,
   message: { kind: "idle", text: "" },
   archive: { open: false, dir: "", items: [], loading: false },
 };
 
 let t = makeT("en");
-let serial = 0;
-const newId = (prefix) => `${prefix}${++serial}`;
 const thumbs = new ThumbnailRenderer(150);
 const $ = (id) => document.getElementById(id);
 
@@ -59,60 +64,51 @@ function errorText(e) {
 
 // ---- Sources and documents ----
 
-function makeSource(name, bytes, lib) {
-  return {
-    id: newId("s"),
-    name,
-    bytes,
-    lib,
-    rendering: null,
-    renderDoc() {
-      if (!this.rendering) this.rendering = openForRendering(this.bytes);
-      return this.rendering;
-    },
-  };
-}
-
 function currentDoc() {
-  return state.docs.find((d) => d.id === state.currentId) ?? null;
+  return wb.current();
 }
 
-function addDoc(name, pages) {
-  const doc = { id: newId("d"), name, pages, selected: new Set(), anchor: null, undo: [] };
-  state.docs.push(doc);
-  state.currentId = doc.id;
-  state.focusKey = pages[0]?.key ?? null;
+// Hands the bytes to the engine; a document that needs a password asks for
+// it until the right one is given or the user gives up.
+async function openBytes(name, bytes) {
+  if (!isPdfBytes(bytes)) throw new UserError(t("notPdf", { name }));
+  const src = wb.reserveSource();
+  let opened;
+  try {
+    opened = await engine.open(src, bytes);
+  } catch (e) {
+    if (e?.code !== "password") throw openError(name, e);
+    opened = await askPassword(src, name);
+  }
+  const doc = wb.addSource(src, name, opened.pages, opened.sizes);
+  // The first screen's thumbnails are asked for now: the engine draws them
+  // while this thread builds the page cards.
+  const source = wb.sources.get(src);
+  for (let i = 0; i < Math.min(EAGER_THUMBS, opened.pages); i++) thumbs.url(source, i).catch(() => {});
   return doc;
 }
 
-async function openBytes(name, bytes) {
-  if (!isPdfBytes(bytes)) throw new UserError(t("notPdf", { name }));
-  let PDFLib;
-  try {
-    PDFLib = await pdflib();
-  } catch (e) {
-    throw new UserError(t("engineFailed", { error: errorText(e) }));
-  }
-  let lib;
-  let count;
-  try {
-    lib = await loadSource(PDFLib, bytes);
-    // Walks the page tree, so a broken one fails here and not when saving.
-    count = lib.getPages().length;
-  } catch (e) {
-    // pdf-lib's error classes are ES5 subclasses of Error, for which
-    // instanceof does not work; its message is the reliable sign.
-    if (e instanceof PDFLib.EncryptedPDFError || /\bencrypted\b/i.test(errorText(e))) {
-      throw new UserError(t("encrypted", { name }));
+function openError(name, e) {
+  if (e?.code === "damaged" || e?.code === "unsupported") return new UserError(t("damaged", { name }));
+  if (e?.code === "memory" || e?.code === "lost") return new UserError(t("tooLarge", { name }));
+  return new UserError(t("engineFailed", { error: errorText(e) }));
+}
+
+async function askPassword(src, name) {
+  let wrong = false;
+  for (;;) {
+    const password = await passwordDialog(name, wrong);
+    if (password === null) {
+      engine.close(src);
+      throw new UserError(t("passwordCancelled", { name }));
     }
-    // pdf-lib's own messages describe its internals, not the file.
-    throw new UserError(t("damaged", { name }));
+    try {
+      return await engine.unlock(src, password);
+    } catch (e) {
+      if (e?.code !== "password") throw openError(name, e);
+      wrong = true;
+    }
   }
-  const src = makeSource(name, bytes, lib);
-  state.sources.set(src.id, src);
-  const pages = [];
-  for (let i = 0; i < count; i++) pages.push({ key: newId("p"), src: src.id, index: i, rotation: 0 });
-  return addDoc(pdfName(name), pages);
 }
 
 // Opens a batch; reports what opened and the first failure. Returns the ids
@@ -153,237 +149,164 @@ function openFileList(fileList) {
 }
 
 function closeDoc(id) {
-  const at = state.docs.findIndex((d) => d.id === id);
-  if (at < 0) return;
-  state.docs.splice(at, 1);
-  if (state.currentId === id) {
-    const next = state.docs[Math.min(at, state.docs.length - 1)];
-    state.currentId = next?.id ?? null;
-    state.focusKey = next?.pages[0]?.key ?? null;
-  }
-  releaseSources();
+  releaseSources(wb.close(id));
   renderAll();
 }
 
+// A worker that died (out of memory, say) took every opened file with it:
+// the documents cannot be drawn or saved any more, so they are closed and the
+// user is told, rather than failing one by one later.
+engine.onLost = (e) => {
+  const had = state.docs.length;
+  for (const doc of [...state.docs]) for (const id of wb.close(doc.id)) thumbs.drop(id);
+  renderAll();
+  if (had) showMessage("error", t("engineLost", { error: errorText(e) }));
+};
+
 // Frees the files that no document (nor its undo history) uses any more.
-function releaseSources() {
-  const used = new Set();
-  for (const d of state.docs) {
-    for (const p of d.pages) used.add(p.src);
-    for (const snap of d.undo) for (const p of snap) used.add(p.src);
-  }
-  for (const [id, src] of state.sources) {
-    if (used.has(id)) continue;
-    state.sources.delete(id);
+function releaseSources(ids) {
+  for (const id of ids) {
     thumbs.drop(id);
-    src.rendering?.then((doc) => doc.destroy()).catch(() => {});
+    engine.close(id);
   }
 }
 
 // ---- Page operations (on the current document) ----
 
-function edit(doc, change) {
-  doc.undo.push(doc.pages);
-  if (doc.undo.length > 100) doc.undo.shift();
-  doc.pages = change(doc.pages);
-  const present = new Set(doc.pages.map((p) => p.key));
-  for (const k of doc.selected) if (!present.has(k)) doc.selected.delete(k);
-  if (!present.has(state.focusKey)) state.focusKey = doc.pages[0]?.key ?? null;
-  renderWorkspace();
-}
-
 function rotateKeys(keys, delta) {
-  const doc = currentDoc();
-  if (!doc || !keys.size) return;
-  edit(doc, (pages) => pages.map((p) => (keys.has(p.key) ? { ...p, rotation: normRotation(p.rotation + delta) } : p)));
+  if (wb.rotate(keys, delta)) renderWorkspace();
 }
 
 function removeKeys(keys) {
-  const doc = currentDoc();
-  if (!doc || !keys.size) return;
-  const keys0 = doc.pages.map((p) => p.key);
-  const firstGone = keys0.findIndex((k) => keys.has(k));
-  edit(doc, (pages) => pages.filter((p) => !keys.has(p.key)));
-  // Keep the keyboard focus near where the pages were.
-  state.focusKey = doc.pages[Math.min(firstGone, doc.pages.length - 1)]?.key ?? null;
-  renderWorkspace();
+  if (wb.remove(keys)) renderWorkspace();
 }
 
 function moveTo(keys, before) {
-  const doc = currentDoc();
-  if (!doc || !keys.size) return;
-  const old = doc.pages.map((p) => p.key).join();
-  const next = moveKeys(doc.pages, keys, before);
-  if (next.map((p) => p.key).join() === old) return;
-  edit(doc, () => next);
-  const first = doc.pages.findIndex((p) => keys.has(p.key));
-  announce(t("movedTo", { n: first + 1 }));
+  const at = wb.moveTo(keys, before);
+  if (at < 0) return;
+  renderWorkspace();
+  announce(t("movedTo", { n: at + 1 }));
 }
 
 function undo() {
+  if (wb.undo()) renderWorkspace();
+}
+
+function duplicateKeys(keys) {
+  if (wb.duplicate(keys)) renderWorkspace();
+}
+
+// A blank page after the last selected page (at the end without a selection).
+function insertBlank(at) {
   const doc = currentDoc();
-  if (!doc || !doc.undo.length) return;
-  doc.pages = doc.undo.pop();
-  const present = new Set(doc.pages.map((p) => p.key));
-  for (const k of doc.selected) if (!present.has(k)) doc.selected.delete(k);
-  if (!present.has(state.focusKey)) state.focusKey = doc.pages[0]?.key ?? null;
+  if (!doc) return null;
+  if (at === undefined) {
+    const sel = selectedKeys(doc);
+    const last = doc.pages.reduce((n, p, i) => (sel.has(p.key) ? i : n), -1);
+    at = last >= 0 ? last + 1 : doc.pages.length;
+  }
+  const key = wb.insertBlank(at);
   renderWorkspace();
+  return key;
 }
 
 function selectedKeys(doc = currentDoc()) {
-  return doc ? new Set(doc.pages.filter((p) => doc.selected.has(p.key)).map((p) => p.key)) : new Set();
+  return wb.selectedKeys(doc);
 }
 
 function select(key, mode) {
-  const doc = currentDoc();
-  if (!doc) return;
-  doc.selected = clickSelection(doc.pages, doc.selected, doc.anchor, key, mode);
-  if (mode !== "range") doc.anchor = key;
+  wb.select(key, mode);
   renderWorkspace();
 }
 
 function setSelection(keys) {
-  const doc = currentDoc();
-  if (!doc) return;
-  doc.selected = new Set(keys);
+  wb.setSelection(keys);
   renderWorkspace();
 }
 
 function mergeDocs(ids) {
-  const chosen = ids.map((id) => state.docs.find((d) => d.id === id)).filter(Boolean);
-  if (chosen.length < 2) {
+  const doc = wb.merge(ids, t("mergedName"));
+  if (!doc) {
     showMessage("error", t("needTwo"));
     return null;
   }
-  const pages = chosen.flatMap((d) => d.pages.map((p) => ({ ...p, key: newId("p") })));
-  const doc = addDoc(t("mergedName"), pages);
-  showMessage("success", t("merged", { n: chosen.length, name: doc.name }));
+  showMessage("success", t("merged", { n: ids.filter((id) => wb.doc(id)).length, name: doc.name }));
   renderAll();
   return doc.id;
 }
 
 function extractKeys(keys) {
-  const from = currentDoc();
-  if (!from) return null;
-  const positions = [];
-  const pages = [];
-  from.pages.forEach((p, i) => {
-    if (keys.has(p.key)) {
-      positions.push(i + 1);
-      pages.push({ ...p, key: newId("p") });
-    }
-  });
-  if (!pages.length) {
+  if (!currentDoc()) return null;
+  const doc = wb.extract(keys);
+  if (!doc) {
     showMessage("error", t("nothingSelected"));
     return null;
   }
-  const doc = addDoc(extractName(from.name, positions), pages);
   showMessage("success", t("extracted", { name: doc.name }));
   renderAll();
   return doc.id;
 }
 
-// ---- Jobs: producing, saving, archiving ----
+// ---- Jobs: producing, saving, archiving, splitting (jobs.js) ----
 
-async function runJob(work) {
-  if (state.busy) {
-    showMessage("error", t("busy"));
-    return { status: "busy" };
-  }
-  state.busy = true;
-  window.__quibraOccupato = true;
-  renderControls();
-  try {
-    return await work();
-  } finally {
-    state.busy = false;
-    window.__quibraOccupato = false;
-    $("progress").hidden = true;
-    renderControls();
-  }
-}
+const jobs = new Jobs({
+  wb,
+  engine,
+  host,
+  ui: {
+    t: (key, vars) => t(key, vars),
+    native: () => state.native,
+    errorText,
+    message: showMessage,
+    progress: showProgress,
+    busy(on) {
+      state.busy = on;
+      window.__quibraOccupato = on;
+      $("btn-cancel-job").hidden = !on;
+      if (!on) $("progress").hidden = true;
+      renderControls();
+    },
+  },
+});
 
-async function produce(doc) {
-  showProgress(t("producing"), null);
-  // Taken now: the user may close documents (and so free their files) meanwhile.
-  const pages = doc.pages.slice();
-  const libs = new Map(pages.map((p) => [p.src, state.sources.get(p.src)?.lib]));
-  const PDFLib = await pdflib();
-  return producePdf(PDFLib, pages, (id) => libs.get(id), { title: baseName(doc.name) });
-}
-
-function checkDoc(doc) {
-  if (!doc) return { status: "nothing" };
-  if (!doc.pages.length) {
-    showMessage("error", t("emptyDoc"));
-    return { status: "empty" };
-  }
-  return null;
-}
-
-// Tells the user what went wrong; the same text goes back in the result.
-function failure(key, e) {
-  const error = errorText(e);
-  showMessage("error", t(key, { error }));
-  return { status: "error", error };
-}
-
-async function saveDoc(doc = currentDoc()) {
-  const refused = checkDoc(doc);
-  if (refused) return refused;
-  return runJob(async () => {
-    let bytes;
-    try {
-      bytes = await produce(doc);
-    } catch (e) {
-      return failure("produceFailed", e);
-    }
-    const name = pdfName(doc.name);
-    if (!state.native) {
-      host.downloadBytes(name, bytes);
-      showMessage("success", t("downloaded", { name }));
-      return { status: "downloaded", name, size: bytes.length };
-    }
-    try {
-      const path = await host.saveBytes(name, bytes, {
-        onProgress: (sent, total) => showProgress(t("sending"), total ? sent / total : 1),
-        onPanel: () => showProgress(t("choosePlace"), null),
-      });
-      if (path === null) {
-        showMessage("info", t("saveCancelled"));
-        return { status: "cancelled" };
-      }
-      showMessage("success", t("saved", { path }));
-      return { status: "saved", path, size: bytes.length };
-    } catch (e) {
-      return failure("saveFailed", e);
-    }
-  });
-}
+const cancelJob = () => jobs.cancel();
+const saveDoc = (doc = currentDoc()) => jobs.save(doc);
 
 async function archiveDoc(doc = currentDoc()) {
-  if (!state.native) return { status: "unavailable" };
-  const refused = checkDoc(doc);
-  if (refused) return refused;
-  const result = await runJob(async () => {
-    let bytes;
-    try {
-      bytes = await produce(doc);
-    } catch (e) {
-      return failure("produceFailed", e);
-    }
-    try {
-      const stored = await host.archiveBytes(pdfName(doc.name), bytes, {
-        onProgress: (sent, total) => showProgress(t("archiving"), total ? sent / total : 1),
-      });
-      showMessage("success", t("archived", { name: stored }));
-      return { status: "archived", name: stored, size: bytes.length };
-    } catch (e) {
-      return failure("archiveFailed", e);
-    }
-  });
+  const result = await jobs.archive(doc);
   if (result.status === "archived" && state.archive.open) await refreshArchive();
   return result;
+}
+
+async function splitDoc(options, where = "save") {
+  const result = await jobs.split(options, where);
+  if (result.status === "archived" && state.archive.open) await refreshArchive();
+  return result;
+}
+
+// ---- Split dialog ----
+
+function splitOptions() {
+  if ($("split-mode-selected").checked) return { at: selectedKeys() };
+  return { every: Math.max(1, Math.floor(Number($("split-every").value) || 1)) };
+}
+
+function renderSplitPreview() {
+  const n = wb.splitParts(splitOptions()).length;
+  $("split-preview").textContent = t("splitPreview", { n });
+  $("btn-split-save").disabled = $("btn-split-archive").disabled = n < 2;
+}
+
+function openSplitDialog() {
+  const doc = currentDoc();
+  if (!doc) return;
+  const sel = selectedKeys(doc).size;
+  $("split-mode-selected").disabled = !sel;
+  if (sel) $("split-mode-selected").checked = true;
+  else $("split-mode-every").checked = true;
+  $("split-every").max = String(Math.max(1, doc.pages.length));
+  renderSplitPreview();
+  $("split-dialog").showModal();
 }
 
 // ---- Archive ----
@@ -561,9 +484,7 @@ function icon(id) {
 }
 
 function showDoc(id) {
-  if (!state.docs.some((d) => d.id === id)) return false;
-  state.currentId = id;
-  state.focusKey = currentDoc().pages[0]?.key ?? null;
+  if (!wb.show(id)) return false;
   renderAll();
   return true;
 }
@@ -618,7 +539,7 @@ function renderDocListCounts() {
 
 // Thumbnails of the first pages are drawn at once; the others when they
 // scroll into view.
-const EAGER_THUMBS = 40;
+const EAGER_THUMBS = 24;
 
 function cardFor(page, pos) {
   let el = cardCache.get(page.key);
@@ -673,11 +594,11 @@ function updateCard(el, doc, page, pos) {
   el.dataset.rotation = String(page.rotation);
   el.setAttribute("aria-selected", String(selected));
   el.tabIndex = page.key === state.focusKey ? 0 : -1;
-  const parts = [t("pageLabel", { n: pos + 1 }), t("pageFrom", { p: page.index + 1, name: src?.name ?? "" })];
+  const parts = [t("pageLabel", { n: pos + 1 }), page.blank ? t("blankPage") : t("pageFrom", { p: page.index + 1, name: src?.name ?? "" })];
   if (page.rotation) parts.push(t("rotated", { deg: page.rotation }));
   el.setAttribute("aria-label", parts.join(", "));
   el.querySelector(".num").textContent = String(pos + 1);
-  el.querySelector(".src").textContent = `${baseName(src?.name ?? "")} · ${page.index + 1}`;
+  el.querySelector(".src").textContent = page.blank ? t("blankPage") : `${baseName(src?.name ?? "")} · ${page.index + 1}`;
   const shown = el.querySelector(".thumb > *");
   shown.style.transform = page.rotation ? `rotate(${page.rotation}deg)` : "";
   return el;
@@ -702,10 +623,10 @@ function observeThumb(el) {
 async function loadThumb(el) {
   const page = el._page;
   const src = state.sources.get(page.src);
-  if (!src) return;
+  if (!src && !page.blank) return;
   const holder = el.querySelector(".thumb");
   try {
-    const url = await thumbs.url(src, page.index);
+    const url = page.blank ? await blankThumb(page.blank) : await thumbs.url(src, page.index, () => el.isConnected);
     const img = document.createElement("img");
     img.alt = "";
     img.draggable = false;
@@ -713,10 +634,134 @@ async function loadThumb(el) {
     img.style.transform = holder.firstElementChild.style.transform;
     holder.replaceChildren(img);
   } catch (e) {
-    if (e?.message === "closed") return;
+    // Closed, or put aside before its turn (a card made anew asks again).
+    if (e?.message === "closed" || e?.message === "stale") return;
     const ph = holder.querySelector(".placeholder");
     if (ph) ph.textContent = t("noPreview");
   }
+}
+
+// ---- Large view of a page ----
+
+const view = { key: null, zoom: 1, serial: 0, url: null, size: null };
+const ZOOMS = [0.5, 0.75, 1, 1.5, 2, 3, 4];
+
+function openPageView(key) {
+  const doc = currentDoc();
+  if (!doc || !doc.pages.some((p) => p.key === key)) return false;
+  view.key = key;
+  view.zoom = 1;
+  const dlg = $("page-view");
+  if (!dlg.open) dlg.showModal();
+  renderPageView();
+  return true;
+}
+
+function stepPageView(step) {
+  const doc = currentDoc();
+  const at = doc?.pages.findIndex((p) => p.key === view.key) ?? -1;
+  const next = doc?.pages[at + step];
+  if (!next) return;
+  view.key = next.key;
+  state.focusKey = next.key;
+  renderPageView();
+}
+
+function zoomPageView(zoom) {
+  view.zoom = Math.max(ZOOMS[0], Math.min(ZOOMS[ZOOMS.length - 1], zoom));
+  renderPageView();
+}
+
+function zoomStep(dir) {
+  const i = ZOOMS.findIndex((z) => z >= view.zoom - 1e-9);
+  zoomPageView(ZOOMS[Math.max(0, Math.min(ZOOMS.length - 1, (i < 0 ? ZOOMS.length - 1 : i) + dir))]);
+}
+
+// Draws the page for the box the window offers at this zoom; a drawing
+// that comes after the user moved on is dropped.
+async function renderPageView() {
+  const doc = currentDoc();
+  const pos = doc?.pages.findIndex((p) => p.key === view.key) ?? -1;
+  if (pos < 0) return closePageView();
+  const page = doc.pages[pos];
+  const src = state.sources.get(page.src);
+  const from = page.blank ? t("blankPage") : t("pageFrom", { p: page.index + 1, name: src?.name ?? "" });
+  $("page-view-title").textContent = t("viewPage", { n: pos + 1, count: doc.pages.length, from });
+  $("zoom-level").textContent = `${Math.round(view.zoom * 100)} %`;
+  $("btn-view-prev").disabled = pos === 0;
+  $("btn-view-next").disabled = pos === doc.pages.length - 1;
+  $("btn-zoom-out").disabled = view.zoom <= ZOOMS[0];
+  $("btn-zoom-in").disabled = view.zoom >= ZOOMS[ZOOMS.length - 1];
+  const body = $("page-view-body");
+  const ratio = Math.min(2, window.devicePixelRatio || 1);
+  const fit = Math.max(200, Math.min(body.clientWidth || 800, body.clientHeight || 600) - 32);
+  const box = Math.min(6000, Math.round(fit * view.zoom * ratio));
+  const serial = ++view.serial;
+  let url;
+  let size;
+  try {
+    if (page.blank) {
+      const [w, h] = page.blank;
+      const scale = box / Math.max(w, h);
+      size = [Math.round(w * scale), Math.round(h * scale)];
+      url = await blankThumb(page.blank);
+    } else {
+      const r = await engine.render(page.src, page.index, box);
+      const canvas = document.createElement("canvas");
+      canvas.width = r.width;
+      canvas.height = r.height;
+      canvas.getContext("2d").putImageData(new ImageData(r.data, r.width, r.height), 0, 0);
+      const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
+      if (!blob) throw new Error("render");
+      url = URL.createObjectURL(blob);
+      size = [r.width, r.height];
+    }
+  } catch (e) {
+    if (serial === view.serial) showMessage("error", errorText(e));
+    return;
+  }
+  if (serial !== view.serial || !$("page-view").open) {
+    if (!page.blank) URL.revokeObjectURL(url);
+    return;
+  }
+  const img = $("page-view-img");
+  const old = view.url;
+  view.url = page.blank ? null : url;
+  img.src = url;
+  if (old) URL.revokeObjectURL(old);
+  await img.decode().catch(() => {});
+  if (serial !== view.serial) return;
+  img.style.width = `${size[0] / ratio}px`;
+  img.style.height = `${size[1] / ratio}px`;
+  img.style.transform = page.rotation ? `rotate(${page.rotation}deg)` : "";
+  view.size = size;
+}
+
+function closePageView() {
+  const dlg = $("page-view");
+  if (dlg.open) dlg.close();
+}
+
+// A white page of this size, as an image URL (one per size).
+const blankThumbs = new Map();
+function blankThumb([w, h]) {
+  const key = `${Math.round(w)}x${Math.round(h)}`;
+  if (!blankThumbs.has(key)) {
+    const scale = 150 / Math.max(w, h);
+    const canvas = document.createElement("canvas");
+    canvas.width = Math.max(1, Math.round(w * scale));
+    canvas.height = Math.max(1, Math.round(h * scale));
+    const ctx = canvas.getContext("2d");
+    ctx.fillStyle = "#ffffff";
+    ctx.fillRect(0, 0, canvas.width, canvas.height);
+    blankThumbs.set(
+      key,
+      new Promise((resolve, reject) =>
+        canvas.toBlob((b) => (b ? resolve(URL.createObjectURL(b)) : reject(new Error("thumbnail"))), "image/png"),
+      ),
+    );
+  }
+  return blankThumbs.get(key);
 }
 
 function renderControls() {
@@ -728,7 +773,9 @@ function renderControls() {
   $("btn-merge").disabled = busy;
   $("btn-select-all").disabled = !pages;
   $("btn-select-none").disabled = !sel;
-  for (const id of ["btn-rotate-left", "btn-rotate-right", "btn-delete", "btn-extract"]) $(id).disabled = !sel;
+  for (const id of ["btn-rotate-left", "btn-rotate-right", "btn-delete", "btn-extract", "btn-duplicate"]) $(id).disabled = !sel;
+  $("btn-blank").disabled = !has;
+  $("btn-split").disabled = busy || !has || (doc?.pages.length ?? 0) < 2;
   $("btn-undo").disabled = !doc?.undo.length;
   $("btn-save").disabled = busy || !has || !pages;
   $("btn-keep").disabled = busy || !has || !pages;
@@ -815,6 +862,43 @@ function confirmDialog(title, text, yesLabel) {
     dlg.addEventListener("close", () => resolve(dlg.returnValue === "yes"), { once: true });
     dlg.showModal();
     $("btn-confirm-no").focus();
+  });
+}
+
+// Asks for a document's password; resolves to it, or null when the user
+// gives up. `wrong` says the last one did not open the document.
+function passwordDialog(name, wrong) {
+  const dlg = $("password-dialog");
+  const input = $("password-input");
+  $("password-text").textContent = t("passwordText", { name });
+  $("password-error").hidden = !wrong;
+  input.value = "";
+  input.setAttribute("aria-invalid", String(wrong));
+  return new Promise((resolve) => {
+    const done = (value) => {
+      dlg.removeEventListener("close", onClose);
+      $("password-form").removeEventListener("submit", onSubmit);
+      $("btn-password-cancel").removeEventListener("click", onCancel);
+      input.value = "";
+      resolve(value);
+    };
+    const onSubmit = (e) => {
+      e.preventDefault();
+      const value = input.value;
+      dlg.close();
+      done(value);
+    };
+    const onCancel = () => {
+      dlg.close();
+      done(null);
+    };
+    // Escape closes the dialog: the same as Cancel.
+    const onClose = () => done(null);
+    dlg.addEventListener("close", onClose);
+    $("password-form").addEventListener("submit", onSubmit);
+    $("btn-password-cancel").addEventListener("click", onCancel);
+    dlg.showModal();
+    input.focus();
   });
 }
 
@@ -928,6 +1012,7 @@ function wire() {
   $("btn-save").addEventListener("click", () => saveDoc());
   $("btn-keep").addEventListener("click", () => archiveDoc());
   $("btn-dismiss").addEventListener("click", () => showMessage("idle", ""));
+  $("btn-cancel-job").addEventListener("click", cancelJob);
 
   $("btn-select-all").addEventListener("click", () => setSelection(currentDoc()?.pages.map((p) => p.key) ?? []));
   $("btn-select-none").addEventListener("click", () => setSelection([]));
@@ -935,6 +1020,41 @@ function wire() {
   $("btn-rotate-right").addEventListener("click", () => rotateKeys(selectedKeys(), 90));
   $("btn-delete").addEventListener("click", () => removeKeys(selectedKeys()));
   $("btn-extract").addEventListener("click", () => extractKeys(selectedKeys()));
+  $("btn-duplicate").addEventListener("click", () => duplicateKeys(selectedKeys()));
+  $("btn-view-close").addEventListener("click", closePageView);
+  $("btn-view-prev").addEventListener("click", () => stepPageView(-1));
+  $("btn-view-next").addEventListener("click", () => stepPageView(1));
+  $("btn-zoom-in").addEventListener("click", () => zoomStep(1));
+  $("btn-zoom-out").addEventListener("click", () => zoomStep(-1));
+  $("btn-zoom-fit").addEventListener("click", () => zoomPageView(1));
+  $("page-view").addEventListener("keydown", (e) => {
+    if (e.ctrlKey || e.metaKey || e.altKey) return;
+    const act = { "+": () => zoomStep(1), "=": () => zoomStep(1), "-": () => zoomStep(-1), 0: () => zoomPageView(1),
+      ArrowLeft: () => stepPageView(-1), ArrowRight: () => stepPageView(1), PageUp: () => stepPageView(-1),
+      PageDown: () => stepPageView(1) }[e.key];
+    if (!act) return;
+    e.preventDefault();
+    act();
+  });
+  $("page-view").addEventListener("close", () => {
+    view.serial++;
+    $("page-view-img").removeAttribute("src");
+    if (view.url) URL.revokeObjectURL(view.url);
+    view.url = null;
+    view.size = null;
+    cardCache.get(view.key)?.focus();
+  });
+  $("btn-blank").addEventListener("click", () => insertBlank());
+  $("btn-split").addEventListener("click", openSplitDialog);
+  for (const id of ["split-mode-every", "split-mode-selected", "split-every"]) $(id).addEventListener("input", renderSplitPreview);
+  $("btn-split-cancel").addEventListener("click", () => $("split-dialog").close());
+  for (const [id, where] of [["btn-split-save", "save"], ["btn-split-archive", "archive"]]) {
+    $(id).addEventListener("click", () => {
+      const options = splitOptions();
+      $("split-dialog").close();
+      splitDoc(options, where);
+    });
+  }
   $("btn-undo").addEventListener("click", undo);
 
   const nameInput = $("doc-name");
@@ -968,6 +1088,7 @@ function wire() {
     rotate: rotateKeys,
     remove: removeKeys,
     undo,
+    view: (key) => openPageView(key),
     cardAction(key, act) {
       const keys = new Set([key]);
       if (act === "rotl") rotateKeys(keys, -90);
@@ -1012,117 +1133,51 @@ function hideHostOnly() {
   for (const el of document.querySelectorAll("[data-host-only]")) el.hidden = !state.native;
 }
 
-// ---- Test hook ----
+// ---- Test hook (testhook.js) ----
 
-function snapshot() {
-  return {
-    lang: state.lang,
-    theme: state.theme,
-    native: state.native,
-    busy: state.busy,
-    currentId: state.currentId,
-    docs: state.docs.map((d) => ({
-      id: d.id,
-      name: d.name,
-      pageCount: d.pages.length,
-      pages: d.pages.map((p) => ({
-        src: p.src,
-        srcName: state.sources.get(p.src)?.name ?? "",
-        index: p.index,
-        rotation: p.rotation,
-        selected: d.selected.has(p.key),
-      })),
-    })),
-    message: { ...state.message },
-    archive: { open: state.archive.open, dir: state.archive.dir, items: state.archive.items.map((i) => ({ ...i })) },
-  };
+// The large view of page i at a zoom, for the test hook; resolves when drawn.
+async function showPageView(i, zoom) {
+  const key = currentDoc()?.pages[i]?.key;
+  if (!key || !openPageView(key)) return null;
+  view.zoom = zoom;
+  await renderPageView();
+  return { pos: i, zoom: view.zoom, width: view.size?.[0] ?? 0, height: view.size?.[1] ?? 0 };
 }
 
-function keysAt(positions) {
-  const doc = currentDoc();
-  if (!doc) return new Set();
-  const list = Array.isArray(positions) ? positions : [positions];
-  return new Set(list.map((i) => doc.pages[i]?.key).filter(Boolean));
-}
-
-window.quibraApp = {
-  version: "1",
-  ready: () => ready,
-  state: snapshot,
-  text: (key, vars) => t(key, vars),
-  open: (files) => openEncoded(files),
-  makeFixture: async (pages = 3, label = "A") => ({
-    name: `fixture-${label}.pdf`,
-    b64: bytesToBase64(await makeFixturePdf(await pdflib(), pages, label)),
-  }),
-  show: (docId) => showDoc(docId),
-  close: (docId) => closeDoc(docId ?? state.currentId),
-  select: (positions) => setSelection(keysAt(positions)),
-  rotate: (i, delta = 90) => rotateKeys(keysAt(i), delta),
-  remove: (i) => removeKeys(keysAt(i)),
-  move: (from, to) => {
-    const doc = currentDoc();
-    if (!doc || from < 0 || from >= doc.pages.length) return;
-    moveTo(keysAt(from), to > from ? to + 1 : to);
-  },
+installTestHook({
+  ready,
+  state,
+  wb,
+  jobs,
+  host,
+  thumbs,
+  t: (key, vars) => t(key, vars),
+  openEncoded,
+  showDoc,
+  closeDoc,
+  setSelection,
+  rotateKeys,
+  removeKeys,
+  moveTo,
   undo,
-  merge: (docIds) => mergeDocs(docIds ?? state.docs.map((d) => d.id)),
-  extract: (positions) => extractKeys(positions === undefined ? selectedKeys() : keysAt(positions)),
-  produce: async () => {
-    const doc = currentDoc();
-    const refused = checkDoc(doc);
-    if (refused) return null;
-    return runJob(async () => bytesToBase64(await produce(doc)));
-  },
-  save: () => saveDoc(),
-  archive: () => archiveDoc(),
-  archiveList: () => refreshArchive(),
-  archiveOpen: (name) => openFromArchive(name),
-  archiveDelete: (name) => deleteFromArchive(name, { ask: false }),
-  // Resolves once the thumbnails asked for so far are drawn (for screenshots).
-  // Timers only: a hidden window (self-test) may never run animation frames.
-  // Gives up after `limit` ms rather than hang a test.
-  idle: async (limit = 10000) => {
-    const work = (async () => {
-      await new Promise((r) => setTimeout(r, 50));
-      await thumbs.settled();
-      await new Promise((r) => setTimeout(r, 50));
-      await Promise.all([...document.querySelectorAll("#pages img")].map((img) => img.decode().catch(() => {})));
-      return true;
-    })();
-    return withTimeout(work, limit, false);
-  },
-  archiveReveal: () => (state.native ? host.archiveReveal() : Promise.resolve()),
-  toggleArchive: (open) => toggleArchive(open),
-  // For a host whose Edit menu takes Ctrl+Z / Ctrl+A before the page sees
-  // them: handles "undo" and "selectAll" unless a text field has the focus.
-  // Returns true when the page did something with the command.
-  edit: (command) => {
-    const el = document.activeElement;
-    if (el && (el.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(el.tagName))) return false;
-    if (document.querySelector("dialog[open]")) return false;
-    const doc = currentDoc();
-    if (!doc) return false;
-    if (command === "undo" && doc.undo.length) {
-      undo();
-      return true;
-    }
-    if (command === "selectAll" && doc.pages.length) {
-      setSelection(doc.pages.map((p) => p.key));
-      return true;
-    }
-    return false;
-  },
-  setTheme: (theme) => setTheme(theme),
-  setLanguage: (lang) => setLanguage(lang, { ask: false }),
-  openUrl: (key) => (state.native ? host.openUrl(key, state.lang) : Promise.resolve()),
-};
+  duplicateKeys,
+  showPageView,
+  closePageView,
+  splitDoc,
+  insertBlank,
+  mergeDocs,
+  extractKeys,
+  saveDoc,
+  archiveDoc,
+  refreshArchive,
+  openFromArchive,
+  deleteFromArchive,
+  toggleArchive,
+  setTheme,
+  setLanguage,
+});
 
 // ---- Start ----
-
-function withTimeout(promise, ms, fallback) {
-  return Promise.race([promise, new Promise((resolve) => setTimeout(() => resolve(fallback), ms))]);
-}
 
 async function boot() {
   state.native = host.isNative();
@@ -1138,6 +1193,8 @@ async function boot() {
   wire();
   renderAll();
   renderArchive();
+  // The engine compiles its WebAssembly meanwhile, so the first file opens at once.
+  engine.start();
 }
 
 // The page must never stay invisible, whatever happens at start.

@@ -1,0 +1,51 @@
+// Prints the figures of bench/workbench/run.sh with their ratios and goals.
+// Figures are reported, never asserted; only a wrong result (a document not
+// opened, pages missing from the saved file) makes the run fail.
+// Usage: node report.mjs RESULT_JSON FIGURES_TXT
+import { readFileSync } from "node:fs";
+
+const [resultFile, figFile] = process.argv.slice(2);
+const r = JSON.parse(readFileSync(resultFile, "utf8"));
+const f = Object.fromEntries(
+  readFileSync(figFile, "utf8")
+    .split("\n")
+    .filter((l) => l.includes("="))
+    .map((l) => l.split("=", 2)),
+);
+const MiB = 1 << 20;
+const f1 = (x) => Number(x).toFixed(1);
+const f2 = (x) => Number(x).toFixed(2);
+const verdict = (ok) => (ok ? "met" : "NOT met");
+const wrong = [...(r.errors ?? [])];
+
+console.log("\n-- open: bytes in the page to page count, and to the first twelve thumbnails drawn");
+for (const d of r.docs) {
+  console.log(`${d.name.padEnd(8)} ${f1(d.size / MiB).padStart(6)} MiB ${String(d.pages).padStart(5)} pages  count ${f1(d.count_ms).padStart(7)} ms  thumbnails ${f1(d.thumbs_ms).padStart(7)} ms`);
+}
+const first = r.docs[0];
+const ratio = first.thumbs_ms / Number(f.pdftoppm_ms);
+console.log(`pdftoppm, the same twelve thumbnails of ${first.name}: ${f.pdftoppm_ms} ms`);
+console.log(`ratio (open to first screen / pdftoppm): ${f2(ratio)}  goal <= 4: ${verdict(ratio <= 4)}`);
+
+const pages = r.docs.reduce((n, d) => n + d.pages, 0);
+const saveRatio = r.save_ms / Number(f.qpdf_ms);
+console.log(`\n-- merge and save: ${r.docs.length} documents, ${pages} pages`);
+console.log(`workbench (Save… to the file written): ${f1(r.save_ms)} ms; qpdf --empty --pages: ${f.qpdf_ms} ms`);
+console.log(`ratio: ${f2(saveRatio)}  goal <= 1.5: ${verdict(saveRatio <= 1.5)}`);
+console.log(`saved: ${f.saved_pages} pages, ${f.saved_outline_top} top-level bookmarks`);
+
+const input = Number(f.input_bytes);
+const idle = Number(f.web_idle_kb) * 1024;
+const peak = Number(f.web_peak_kb) * 1024;
+const factor = (peak - idle) / input;
+console.log(`\n-- memory of the web process (VmRSS idle, VmHWM from there to the end of the save)`);
+console.log(`idle ${f1(idle / MiB)} MiB, peak ${f1(peak / MiB)} MiB, input ${f1(input / MiB)} MiB`);
+console.log(`peak = idle + ${f2(factor)} x input  goal <= 6: ${verdict(factor <= 6)}`);
+
+if (Number(f.saved_pages) !== pages) wrong.push(`saved ${f.saved_pages} pages of ${pages}`);
+if (Number(f.qpdf_pages) !== pages) wrong.push(`qpdf wrote ${f.qpdf_pages} pages of ${pages}`);
+if (f.saved_check === "failed") wrong.push("qpdf --check failed on the saved document");
+if (wrong.length) {
+  console.log("\nWRONG:\n  " + wrong.join("\n  "));
+  process.exit(1);
+}

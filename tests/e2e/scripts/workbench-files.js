@@ -1,0 +1,41 @@
+// Files as they come (see workbench-files.sh): which open, what the page
+// says about the others, and each opened one saved back.
+const api = window.pywebview.api;
+const errors = [];
+const check = (cond, what) => {
+  if (!cond) errors.push(what);
+};
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+for (let i = 0; i < 200 && !window.quibraApp; i++) await sleep(50);
+if (!window.quibraApp) throw new Error("window.quibraApp never appeared");
+const app = window.quibraApp;
+await app.ready();
+
+// The host hands over the files after the load; the batch ends with a message.
+for (let i = 0; i < 300 && app.state().message.kind !== "error"; i++) await sleep(100);
+const message = app.state().message;
+const docs = app.state().docs;
+await api.selftest_log("opened " + docs.map((d) => d.name + ":" + d.pageCount).join(" "));
+await api.selftest_log("message " + message.text);
+check(message.kind === "error", "the refused files are reported: " + JSON.stringify(message));
+check(message.text.includes(app.text("damaged", { name: "cutoff.pdf" })), "cut-off file: " + message.text);
+check(message.text.includes(app.text("notPdf", { name: "notes.pdf" })), "not a PDF: " + message.text);
+check(!docs.some((d) => /^(cutoff|notes)\.pdf$/.test(d.name)), "refused files did not open");
+const repaired = docs.find((d) => d.name === "repairable.pdf");
+check(repaired?.pageCount === 3, "the damaged file opened with its 3 pages");
+
+const saved = {};
+for (const d of docs) {
+  app.show(d.id);
+  const r = await app.save();
+  check(r.status === "saved", `${d.name} saved: ${JSON.stringify(r)}`);
+  saved[d.name] = r.path;
+}
+// The repaired document split: every two pages, saved; before page 2, archived.
+app.show(repaired?.id);
+const split = await app.split({ every: 2 }, "save");
+check(split.status === "saved" && split.parts?.length === 2, "split every 2 pages: " + JSON.stringify(split));
+const splitKept = await app.split({ at: [1] }, "archive");
+check(splitKept.status === "archived" && splitKept.parts?.length === 2, "split archived: " + JSON.stringify(splitKept));
+await api.selftest_done(JSON.stringify({ ok: errors.length === 0, errors, saved, message, split, splitKept }));

@@ -1,0 +1,244 @@
+// The workbench's documents and their edits, without the DOM: opened files
+// (sources), the documents made of their pages, selection, undo, merge and
+// extract. The page renders what this holds; the tests drive it in Node.
+
+import { normRotation, moveKeys, extractName, pdfName, clickSelection } from "./model.js";
+
+const UNDO_DEPTH = 100;
+const A4 = [595.28, 841.89];
+
+export class Workbench {
+  constructor() {
+    this.sources = new Map(); // id -> {id, name, pageCount}
+    this.docs = []; // {id, name, pages: [{key, src, index, rotation}], selected: Set, anchor, undo: []}
+    this.currentId = null;
+    this.focusKey = null;
+    this.serial = 0;
+  }
+
+  newId(prefix) {
+    return `${prefix}${++this.serial}`;
+  }
+
+  current() {
+    return this.docs.find((d) => d.id === this.currentId) ?? null;
+  }
+
+  doc(id) {
+    return this.docs.find((d) => d.id === id) ?? null;
+  }
+
+  // A new source id, for the engine to open before the source is added.
+  reserveSource() {
+    return this.newId("s");
+  }
+
+  // Adds an opened file and a document of all its pages; returns the document.
+  // `sizes`: each page's [width, height] in points as shown, when known.
+  addSource(id, name, pageCount, sizes = null) {
+    this.sources.set(id, { id, name, pageCount, sizes });
+    const pages = [];
+    for (let i = 0; i < pageCount; i++) pages.push({ key: this.newId("p"), src: id, index: i, rotation: 0 });
+    return this.addDoc(pdfName(name), pages);
+  }
+
+  addDoc(name, pages) {
+    const doc = { id: this.newId("d"), name, pages, selected: new Set(), anchor: null, undo: [] };
+    this.docs.push(doc);
+    this.show(doc.id);
+    return doc;
+  }
+
+  show(id) {
+    const doc = this.doc(id);
+    if (!doc) return false;
+    this.currentId = id;
+    this.focusKey = doc.pages[0]?.key ?? null;
+    return true;
+  }
+
+  // Closes a document; returns the ids of the sources nothing uses any more
+  // (forgotten here; the caller frees them in the engine).
+  close(id) {
+    const at = this.docs.findIndex((d) => d.id === id);
+    if (at < 0) return [];
+    this.docs.splice(at, 1);
+    if (this.currentId === id) {
+      const next = this.docs[Math.min(at, this.docs.length - 1)];
+      this.currentId = next?.id ?? null;
+      this.focusKey = next?.pages[0]?.key ?? null;
+    }
+    return this.release();
+  }
+
+  release() {
+    const used = new Set();
+    for (const d of this.docs) {
+      for (const p of d.pages) if (p.src) used.add(p.src);
+      for (const snap of d.undo) for (const p of snap) if (p.src) used.add(p.src);
+    }
+    const gone = [...this.sources.keys()].filter((id) => !used.has(id));
+    for (const id of gone) this.sources.delete(id);
+    return gone;
+  }
+
+  // ---- Page edits on the current document; each can be undone ----
+
+  edit(change) {
+    const doc = this.current();
+    if (!doc) return false;
+    const next = change(doc.pages);
+    doc.undo.push(doc.pages);
+    if (doc.undo.length > UNDO_DEPTH) doc.undo.shift();
+    doc.pages = next;
+    this.tidy(doc);
+    return true;
+  }
+
+  tidy(doc) {
+    const present = new Set(doc.pages.map((p) => p.key));
+    for (const k of doc.selected) if (!present.has(k)) doc.selected.delete(k);
+    if (!present.has(this.focusKey)) this.focusKey = doc.pages[0]?.key ?? null;
+  }
+
+  rotate(keys, delta) {
+    if (!keys.size) return false;
+    return this.edit((pages) => pages.map((p) => (keys.has(p.key) ? { ...p, rotation: normRotation(p.rotation + delta) } : p)));
+  }
+
+  remove(keys) {
+    const doc = this.current();
+    if (!doc || !keys.size) return false;
+    const firstGone = doc.pages.findIndex((p) => keys.has(p.key));
+    if (firstGone < 0) return false;
+    this.edit((pages) => pages.filter((p) => !keys.has(p.key)));
+    // The focus stays near where the pages were.
+    this.focusKey = doc.pages[Math.min(firstGone, doc.pages.length - 1)]?.key ?? null;
+    return true;
+  }
+
+  // Moves the pages so that they stand before the page at `before`. Returns
+  // the new place of the first moved page, or -1 when nothing changed.
+  moveTo(keys, before) {
+    const doc = this.current();
+    if (!doc || !keys.size) return -1;
+    const next = moveKeys(doc.pages, keys, before);
+    if (next.map((p) => p.key).join() === doc.pages.map((p) => p.key).join()) return -1;
+    this.edit(() => next);
+    return doc.pages.findIndex((p) => keys.has(p.key));
+  }
+
+  // A copy of each of these pages right after it.
+  duplicate(keys) {
+    if (!keys.size) return false;
+    return this.edit((pages) => pages.flatMap((p) => (keys.has(p.key) ? [p, { ...p, key: this.newId("p") }] : [p])));
+  }
+
+  // A blank page at `at` (0..length), as large as the page before it (or
+  // after it, at the start; A4 in an empty document). Returns its key.
+  insertBlank(at) {
+    const doc = this.current();
+    if (!doc) return null;
+    at = Math.max(0, Math.min(doc.pages.length, at));
+    const near = doc.pages[at - 1] ?? doc.pages[at];
+    const size = near ? this.pageSize(near) : A4;
+    const key = this.newId("p");
+    this.edit((pages) => [...pages.slice(0, at), { key, src: null, index: -1, rotation: 0, blank: size }, ...pages.slice(at)]);
+    return key;
+  }
+
+  // A page's size in points as shown, when known.
+  pageSize(page) {
+    if (page.blank) return page.blank;
+    const size = this.sources.get(page.src)?.sizes?.[page.index];
+    if (!size) return A4;
+    return page.rotation % 180 ? [size[1], size[0]] : size;
+  }
+
+  undo() {
+    const doc = this.current();
+    if (!doc || !doc.undo.length) return false;
+    doc.pages = doc.undo.pop();
+    this.tidy(doc);
+    return true;
+  }
+
+  // ---- Selection ----
+
+  selectedKeys(doc = this.current()) {
+    return doc ? new Set(doc.pages.filter((p) => doc.selected.has(p.key)).map((p) => p.key)) : new Set();
+  }
+
+  select(key, mode) {
+    const doc = this.current();
+    if (!doc) return;
+    doc.selected = clickSelection(doc.pages, doc.selected, doc.anchor, key, mode);
+    if (mode !== "range") doc.anchor = key;
+  }
+
+  setSelection(keys) {
+    const doc = this.current();
+    if (doc) doc.selected = new Set(keys);
+  }
+
+  // Keys of the pages at these 0-based places of the current document.
+  keysAt(positions) {
+    const doc = this.current();
+    if (!doc) return new Set();
+    const list = Array.isArray(positions) ? positions : [positions];
+    return new Set(list.map((i) => doc.pages[i]?.key).filter(Boolean));
+  }
+
+  // ---- New documents ----
+
+  // A document of all pages of these documents, in this order; null when
+  // fewer than two exist.
+  merge(ids, name) {
+    const chosen = ids.map((id) => this.doc(id)).filter(Boolean);
+    if (chosen.length < 2) return null;
+    const pages = chosen.flatMap((d) => d.pages.map((p) => ({ ...p, key: this.newId("p") })));
+    return this.addDoc(name, pages);
+  }
+
+  // A document of these pages of the current one; null when there are none.
+  extract(keys) {
+    const from = this.current();
+    if (!from) return null;
+    const positions = [];
+    const pages = [];
+    from.pages.forEach((p, i) => {
+      if (keys.has(p.key)) {
+        positions.push(i + 1);
+        pages.push({ ...p, key: this.newId("p") });
+      }
+    });
+    if (!pages.length) return null;
+    return this.addDoc(extractName(from.name, positions), pages);
+  }
+
+  // The current document cut into parts: every `every` pages, or before
+  // each page whose key is in `at` (a Set). Returns [{name, pages}], named
+  // after the pages each holds; [] without a document.
+  splitParts({ every = 0, at = null } = {}) {
+    const doc = this.current();
+    if (!doc || !doc.pages.length) return [];
+    const starts = [0];
+    doc.pages.forEach((p, i) => {
+      if (i === 0) return;
+      if (every > 0 ? i % every === 0 : at?.has(p.key)) starts.push(i);
+    });
+    return starts.map((from, k) => {
+      const to = starts[k + 1] ?? doc.pages.length;
+      const positions = [];
+      for (let i = from; i < to; i++) positions.push(i + 1);
+      return { name: extractName(doc.name, positions), pages: doc.pages.slice(from, to) };
+    });
+  }
+
+  // File names of the sources of a page list, for the merged bookmarks.
+  sourceNames(pages) {
+    const names = new Map();
+    for (const p of pages) if (p.src && !names.has(p.src)) names.set(p.src, this.sources.get(p.src)?.name ?? "");
+    return names;
+  }
+}

@@ -1,0 +1,197 @@
+// The workbench's long jobs: producing a document and handing it out (save,
+// archive, split), one at a time, with progress and cancel. No DOM: the
+// page passes what it shows through `ui`, and the tests pass stand-ins.
+//
+// ui: t(key, vars), native(), errorText(e), message(kind, text),
+// progress(text, fraction), busy(on) (the page's busy state, shown and
+// announced to the host).
+
+import { pdfName, baseName } from "./model.js";
+
+export function isCancel(e) {
+  return e?.code === "cancelled";
+}
+
+export class Jobs {
+  constructor({ wb, engine, host, ui }) {
+    this.wb = wb;
+    this.engine = engine;
+    this.host = host;
+    this.ui = ui;
+    this.job = null; // {cancelled}
+  }
+
+  get busy() {
+    return this.job !== null;
+  }
+
+  async run(work) {
+    const { ui } = this;
+    if (this.job) {
+      ui.message("error", ui.t("busy"));
+      return { status: "busy" };
+    }
+    const job = { cancelled: false };
+    this.job = job;
+    ui.busy(true);
+    try {
+      return await work(job);
+    } catch (e) {
+      if (!isCancel(e)) throw e;
+      ui.message("info", ui.t("jobCancelled"));
+      return { status: "cancelled" };
+    } finally {
+      this.job = null;
+      ui.busy(false);
+    }
+  }
+
+  // Stops the running job at its next step: the engine between its steps,
+  // the sending between chunks.
+  cancel() {
+    if (!this.job || this.job.cancelled) return false;
+    this.job.cancelled = true;
+    this.engine.cancel();
+    this.ui.progress(this.ui.t("cancelling"), null);
+    return true;
+  }
+
+  // A document's bytes as pieces; the engine reports its steps.
+  produce(pages, title, label = this.ui.t("producing"), share = [0, 1]) {
+    const { ui, wb } = this;
+    ui.progress(label, share[0]);
+    return this.engine.produce(pages, wb.sourceNames(pages), title, (done, total) =>
+      ui.progress(label, total ? share[0] + (share[1] - share[0]) * (done / total) : null),
+    );
+  }
+
+  checkDoc(doc) {
+    if (!doc) return { status: "nothing" };
+    if (!doc.pages.length) {
+      this.ui.message("error", this.ui.t("emptyDoc"));
+      return { status: "empty" };
+    }
+    return null;
+  }
+
+  // Tells the user what went wrong; the same text goes back in the result.
+  failure(key, e) {
+    const error = this.ui.errorText(e);
+    this.ui.message("error", this.ui.t(key, { error }));
+    return { status: "error", error };
+  }
+
+  // Save… (a download outside the host).
+  save(doc) {
+    const { ui, host } = this;
+    const refused = this.checkDoc(doc);
+    if (refused) return Promise.resolve(refused);
+    return this.run(async (job) => {
+      let bytes;
+      try {
+        bytes = await this.produce(doc.pages.slice(), baseName(doc.name));
+      } catch (e) {
+        if (isCancel(e)) throw e;
+        return this.failure("produceFailed", e);
+      }
+      const name = pdfName(doc.name);
+      if (!ui.native()) {
+        host.downloadBytes(name, bytes);
+        ui.message("success", ui.t("downloaded", { name }));
+        return { status: "downloaded", name, size: host.sizeOf(bytes) };
+      }
+      try {
+        const path = await host.saveBytes(name, bytes, {
+          onProgress: (sent, total) => ui.progress(ui.t("sending"), total ? sent / total : 1),
+          onPanel: () => ui.progress(ui.t("choosePlace"), null),
+          stop: () => job.cancelled,
+        });
+        if (path === null) {
+          ui.message("info", ui.t("saveCancelled"));
+          return { status: "cancelled" };
+        }
+        ui.message("success", ui.t("saved", { path }));
+        return { status: "saved", path, size: host.sizeOf(bytes) };
+      } catch (e) {
+        if (isCancel(e)) throw e;
+        return this.failure("saveFailed", e);
+      }
+    });
+  }
+
+  // Keep in archive (host only).
+  archive(doc) {
+    const { ui, host } = this;
+    if (!ui.native()) return Promise.resolve({ status: "unavailable" });
+    const refused = this.checkDoc(doc);
+    if (refused) return Promise.resolve(refused);
+    return this.run(async (job) => {
+      let bytes;
+      try {
+        bytes = await this.produce(doc.pages.slice(), baseName(doc.name));
+      } catch (e) {
+        if (isCancel(e)) throw e;
+        return this.failure("produceFailed", e);
+      }
+      try {
+        const stored = await host.archiveBytes(pdfName(doc.name), bytes, {
+          onProgress: (sent, total) => ui.progress(ui.t("archiving"), total ? sent / total : 1),
+          stop: () => job.cancelled,
+        });
+        ui.message("success", ui.t("archived", { name: stored }));
+        return { status: "archived", name: stored, size: host.sizeOf(bytes) };
+      } catch (e) {
+        if (isCancel(e)) throw e;
+        return this.failure("archiveFailed", e);
+      }
+    });
+  }
+
+  // The current document's parts (Workbench.splitParts options), each
+  // produced and saved (a panel each) or kept in the archive, in one job. A
+  // save panel cancelled stops the rest.
+  async split(options, where = "save") {
+    const { ui, host, wb } = this;
+    const parts = wb.splitParts(options);
+    if (!parts.length) return { status: "empty" };
+    if (where === "archive" && !ui.native()) return { status: "unavailable" };
+    const done = [];
+    const result = await this.run(async (job) => {
+      for (const [k, part] of parts.entries()) {
+        const label = ui.t("splitPart", { k: k + 1, n: parts.length, name: part.name });
+        let bytes;
+        try {
+          bytes = await this.produce(part.pages, baseName(part.name), label, [k / parts.length, (k + 0.5) / parts.length]);
+        } catch (e) {
+          if (isCancel(e)) throw e;
+          return this.failure("produceFailed", e);
+        }
+        const onProgress = (sent, total) => ui.progress(label, (k + 0.5 + (total ? sent / total : 1) / 2) / parts.length);
+        try {
+          if (!ui.native()) {
+            host.downloadBytes(part.name, bytes);
+            done.push({ name: part.name, size: host.sizeOf(bytes) });
+          } else if (where === "archive") {
+            const stored = await host.archiveBytes(part.name, bytes, { onProgress, stop: () => job.cancelled });
+            done.push({ name: stored, size: host.sizeOf(bytes) });
+          } else {
+            const path = await host.saveBytes(part.name, bytes, { onProgress, stop: () => job.cancelled });
+            if (path === null) {
+              ui.message("info", ui.t("saveCancelled"));
+              return { status: "cancelled" };
+            }
+            done.push({ name: part.name, path, size: host.sizeOf(bytes) });
+          }
+        } catch (e) {
+          if (isCancel(e)) throw e;
+          return this.failure(where === "archive" ? "archiveFailed" : "saveFailed", e);
+        }
+      }
+      const kind = !ui.native() ? "downloaded" : where === "archive" ? "archived" : "saved";
+      const key = { downloaded: "splitDownloaded", archived: "splitArchived", saved: "splitSaved" }[kind];
+      ui.message("success", ui.t(key, { n: done.length }));
+      return { status: kind };
+    });
+    return { ...result, parts: done };
+  }
+}

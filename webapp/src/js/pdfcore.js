@@ -1,0 +1,432 @@
+// The document engine: PDFium (WebAssembly) opens, draws and writes PDFs.
+// Runs in the engine worker (engine-worker.js); Node tests drive it directly.
+// Sources stay in the WebAssembly heap once, as the bytes PDFium reads from;
+// nothing here touches the DOM.
+
+import { WrittenPdf, makeUpdate } from "./pdfpatch.js";
+import { buildOutline, buildNames } from "./outline.js";
+
+// FPDF_GetLastError codes.
+const ERR_PASSWORD = 4;
+const ERR_SECURITY = 5;
+
+const RENDER_ANNOT = 0x01;
+const RENDER_REVERSE_BYTE_ORDER = 0x10; // RGBA instead of BGRA
+const ANNOT_LINK = 2;
+const ACTION_GOTO = 1;
+const VIEWS = [null, "XYZ", "Fit", "FitH", "FitV", "FitR", "FitB", "FitBH", "FitBV"];
+
+// Bytes handed out per piece of a written document.
+export const PIECE = 4 * 1024 * 1024;
+
+export class EngineError extends Error {
+  constructor(code, message) {
+    super(message ?? code);
+    this.code = code; // "password", "damaged", "engine"
+  }
+}
+
+export class PdfCore {
+  // P: the module of @embedpdf/pdfium's init(), with PDFiumExt_Init done.
+  constructor(P) {
+    this.P = P;
+    this.M = P.pdfium;
+    this.rawMalloc = this.M.wasmExports.malloc;
+    this.sources = new Map(); // id -> {ptr, size, doc, password}
+    this.locked = new Map(); // id -> {ptr, size}: waiting for the right password
+    this.sink = null;
+    // One write callback for every save; it feeds the current sink.
+    this.writeFn = this.M.addFunction((_self, data, size) => {
+      this.sink.push(this.M.HEAPU8.subarray(data, data + size));
+      return 1;
+    }, "iiii");
+    this.fileWrite = this.malloc(8);
+    this.M.setValue(this.fileWrite, 1, "i32"); // version
+    this.M.setValue(this.fileWrite + 4, this.writeFn, "i32");
+  }
+
+  malloc(n) {
+    const p = this.rawMalloc(n);
+    if (!p) throw new EngineError("memory", "out of memory");
+    return p;
+  }
+
+  free(p) {
+    if (p) this.M.wasmExports.free(p);
+  }
+
+  // Opens `bytes` as source `id`. Throws EngineError "password" when the
+  // document needs a password (the bytes wait for unlock() or discard()),
+  // "damaged" when PDFium cannot read it even after rebuilding its
+  // cross-reference table. Returns {pages}.
+  open(id, bytes, password = "") {
+    const ptr = this.malloc(Math.max(1, bytes.length));
+    this.M.HEAPU8.set(bytes, ptr);
+    return this.load(id, ptr, bytes.length, password);
+  }
+
+  // Tries another password on a source that asked for one.
+  unlock(id, password) {
+    const held = this.locked.get(id);
+    if (!held) throw new EngineError("closed", `source ${id} is not waiting for a password`);
+    this.locked.delete(id);
+    return this.load(id, held.ptr, held.size, password);
+  }
+
+  load(id, ptr, size, password) {
+    const doc = this.P.FPDF_LoadMemDocument64(ptr, size, password);
+    if (!doc) {
+      const err = this.P.FPDF_GetLastError();
+      if (err === ERR_PASSWORD) {
+        this.locked.set(id, { ptr, size });
+        throw new EngineError("password");
+      }
+      this.free(ptr);
+      throw new EngineError(err === ERR_SECURITY ? "unsupported" : "damaged");
+    }
+    const pages = this.P.FPDF_GetPageCount(doc);
+    if (pages <= 0) {
+      this.P.FPDF_CloseDocument(doc);
+      this.free(ptr);
+      throw new EngineError("damaged");
+    }
+    this.sources.set(id, { ptr, size, doc, password });
+    const sizes = [];
+    for (let i = 0; i < pages; i++) sizes.push(this.pageSize(id, i));
+    return { pages, sizes };
+  }
+
+  close(id) {
+    const held = this.locked.get(id);
+    if (held) {
+      this.locked.delete(id);
+      this.free(held.ptr);
+    }
+    const s = this.sources.get(id);
+    if (!s) return;
+    this.sources.delete(id);
+    this.P.FPDF_CloseDocument(s.doc);
+    this.free(s.ptr);
+  }
+
+  source(id) {
+    const s = this.sources.get(id);
+    if (!s) throw new EngineError("closed", `source ${id} is not open`);
+    return s;
+  }
+
+  // Page size in points as shown (the page's own /Rotate applied).
+  pageSize(id, index) {
+    const s = this.source(id);
+    const box = this.malloc(8);
+    try {
+      if (!this.P.FPDF_GetPageSizeByIndexF(s.doc, index, box)) return null;
+      return [this.M.HEAPF32[box >> 2], this.M.HEAPF32[(box >> 2) + 1]];
+    } finally {
+      this.free(box);
+    }
+  }
+
+  // Draws page `index` to fit a box of `box` pixels, white background.
+  // Returns {width, height, data} with RGBA pixels.
+  render(id, index, box) {
+    const s = this.source(id);
+    const size = this.pageSize(id, index);
+    if (!size) throw new EngineError("damaged", `page ${index + 1}`);
+    const scale = Math.min(box / size[0], box / size[1]) || 1;
+    const width = Math.max(1, Math.round(size[0] * scale));
+    const height = Math.max(1, Math.round(size[1] * scale));
+    const page = this.P.FPDF_LoadPage(s.doc, index);
+    if (!page) throw new EngineError("damaged", `page ${index + 1}`);
+    const bitmap = this.P.FPDFBitmap_Create(width, height, 1);
+    try {
+      if (!bitmap) throw new EngineError("memory", "out of memory");
+      this.P.FPDFBitmap_FillRect(bitmap, 0, 0, width, height, 0xffffffff);
+      this.P.FPDF_RenderPageBitmap(bitmap, page, 0, 0, width, height, 0, RENDER_ANNOT | RENDER_REVERSE_BYTE_ORDER);
+      const stride = this.P.FPDFBitmap_GetStride(bitmap);
+      const buf = this.P.FPDFBitmap_GetBuffer(bitmap);
+      const data = new Uint8ClampedArray(width * height * 4);
+      for (let y = 0; y < height; y++) {
+        data.set(this.M.HEAPU8.subarray(buf + y * stride, buf + y * stride + width * 4), y * width * 4);
+      }
+      return { width, height, data };
+    } finally {
+      if (bitmap) this.P.FPDFBitmap_Destroy(bitmap);
+      this.P.FPDF_ClosePage(page);
+    }
+  }
+
+  // ---- Reading structure ----
+
+  utf16(call) {
+    const need = call(0, 0);
+    if (need <= 2) return "";
+    const buf = this.malloc(need);
+    try {
+      call(buf, need);
+      return this.M.UTF16ToString(buf);
+    } finally {
+      this.free(buf);
+    }
+  }
+
+  // {page, view} of a destination of document `doc`.
+  dest(doc, dest) {
+    const page = this.P.FPDFDest_GetDestPageIndex(doc, dest);
+    const mem = this.malloc(4 * 4 + 4 * 4);
+    try {
+      const kind = VIEWS[this.P.FPDFDest_GetView(dest, mem, mem + 4)] ?? null;
+      const count = Math.min(4, this.M.getValue(mem, "i32"));
+      let params = [];
+      for (let i = 0; i < count; i++) params.push(this.M.HEAPF32[(mem + 4 + 4 * i) >> 2]);
+      if (kind === "XYZ") {
+        // Absent coordinates are null (keep the viewer's), not zero.
+        const f = mem + 20;
+        if (this.P.FPDFDest_GetLocationInPage(dest, f, f + 4, f + 8, mem + 4, mem + 8, mem + 12)) {
+          const has = [0, 1, 2].map((k) => this.M.getValue(f + 4 * k, "i32"));
+          params = [0, 1, 2].map((k) => (has[k] ? this.M.HEAPF32[(mem + 4 + 4 * k) >> 2] : null));
+        } else params = [null, null, null];
+      }
+      return { page, view: kind ? { kind, params } : null };
+    } finally {
+      this.free(mem);
+    }
+  }
+
+  // Target of a bookmark or link: its /Dest, or the destination of a GoTo action.
+  target(doc, dest, action) {
+    if (!dest && action && this.P.FPDFAction_GetType(action) === ACTION_GOTO) dest = this.P.FPDFAction_GetDest(doc, action);
+    return dest ? this.dest(doc, dest) : { page: -1, view: null };
+  }
+
+  // The outline of a source as nodes {title, page, view, open, children}.
+  outline(id, limit = 100000) {
+    const { doc } = this.source(id);
+    const seen = new Set();
+    const walk = (parent, depth) => {
+      const out = [];
+      if (depth > 64) return out;
+      for (let bm = this.P.FPDFBookmark_GetFirstChild(doc, parent); bm; bm = this.P.FPDFBookmark_GetNextSibling(doc, bm)) {
+        // A damaged outline may loop; each entry is read once.
+        if (seen.has(bm) || seen.size >= limit) break;
+        seen.add(bm);
+        const title = this.utf16((buf, len) => this.P.FPDFBookmark_GetTitle(bm, buf, len));
+        const t = this.target(doc, this.P.FPDFBookmark_GetDest(doc, bm), this.P.FPDFBookmark_GetAction(bm));
+        out.push({ title, page: t.page, view: t.view, open: this.P.FPDFBookmark_GetCount(bm) >= 0, children: walk(bm, depth + 1) });
+      }
+      return out;
+    };
+    return walk(0, 0);
+  }
+
+  // Where a named destination of a source goes: {page, view}, or null.
+  namedDest(id, name) {
+    const { doc } = this.source(id);
+    const dest = this.P.FPDF_GetNamedDestByName(doc, name);
+    if (!dest) return null;
+    const t = this.dest(doc, dest);
+    return t.page >= 0 ? t : null;
+  }
+
+  // Targets of the link annotations of a source page, by their place in the
+  // page's /Annots: Map index -> {page, view}.
+  linkTargets(id, index) {
+    const { doc } = this.source(id);
+    const page = this.P.FPDF_LoadPage(doc, index);
+    const out = new Map();
+    if (!page) return out;
+    try {
+      const n = this.P.FPDFPage_GetAnnotCount(page);
+      for (let k = 0; k < n; k++) {
+        const annot = this.P.FPDFPage_GetAnnot(page, k);
+        if (!annot) continue;
+        try {
+          if (this.P.FPDFAnnot_GetSubtype(annot) !== ANNOT_LINK) continue;
+          const link = this.P.FPDFAnnot_GetLink(annot);
+          if (!link) continue;
+          const t = this.target(doc, this.P.FPDFLink_GetDest(doc, link), this.P.FPDFLink_GetAction(link));
+          if (t.page >= 0) out.set(k, t);
+        } finally {
+          this.P.FPDFPage_CloseAnnot(annot);
+        }
+      }
+    } finally {
+      this.P.FPDF_ClosePage(page);
+    }
+    return out;
+  }
+
+  // ---- Writing ----
+
+  // Writes a document of `pages` ([{src, index, rotation}], rotation added to
+  // the page's own, in degrees; {src: null, blank: [w, h]} for a blank page) and returns it as pieces of PIECE bytes.
+  // `names` maps source ids to file names (the merge's bookmark titles);
+  // `onStep(done, total)` reports progress between steps; it may return a
+  // promise (the worker lets messages in there) and may throw to stop.
+  async produce(pages, { names: fileNames = new Map(), title = "", onStep = () => {} } = {}) {
+    const out = this.P.FPDF_CreateNewDocument();
+    if (!out) throw new EngineError("memory", "out of memory");
+    const total = pages.length * 2 + 4;
+    let pieces;
+    try {
+      // Each source's pages in one import, so the resources they share are
+      // copied once; then the pages are put in order.
+      const bySource = new Map();
+      const blanks = [];
+      pages.forEach((p, pos) => {
+        if (!p.src) return blanks.push(pos);
+        if (!bySource.has(p.src)) bySource.set(p.src, []);
+        bySource.get(p.src).push(pos);
+      });
+      const placed = new Array(pages.length); // position in `out` after import
+      let count = 0;
+      for (const [src, positions] of bySource) {
+        const s = this.source(src);
+        // A fresh handle, closed right after: its parsed objects are freed
+        // before the next source is read.
+        const doc = this.P.FPDF_LoadMemDocument64(s.ptr, s.size, s.password);
+        if (!doc) throw new EngineError("damaged");
+        const indices = this.malloc(4 * positions.length);
+        try {
+          positions.forEach((pos, k) => this.M.setValue(indices + 4 * k, pages[pos].index, "i32"));
+          if (!this.P.FPDF_ImportPagesByIndex(out, doc, indices, positions.length, count)) {
+            throw new EngineError("damaged", "the pages could not be copied");
+          }
+        } finally {
+          this.free(indices);
+          this.P.FPDF_CloseDocument(doc);
+        }
+        positions.forEach((pos, k) => (placed[pos] = count + k));
+        count += positions.length;
+        await onStep(count, total);
+      }
+      // Blank pages after the imported ones, then moved into place with them.
+      for (const pos of blanks) {
+        const [w, h] = pages[pos].blank ?? [595.28, 841.89];
+        const page = this.P.FPDFPage_New(out, count, w, h);
+        if (!page) throw new EngineError("memory", "out of memory");
+        this.P.FPDF_ClosePage(page);
+        placed[pos] = count++;
+      }
+      if (placed.some((p, i) => p !== i)) {
+        const order = this.malloc(4 * pages.length);
+        try {
+          placed.forEach((p, k) => this.M.setValue(order + 4 * k, p, "i32"));
+          if (!this.P.FPDF_MovePages(out, order, pages.length, 0)) throw new EngineError("engine", "the pages could not be ordered");
+        } finally {
+          this.free(order);
+        }
+      }
+      pages.forEach((p, pos) => {
+        const quarter = Math.round((p.rotation || 0) / 90) % 4;
+        if (!quarter) return;
+        const page = this.P.FPDF_LoadPage(out, pos);
+        if (!page) return;
+        this.P.FPDFPage_SetRotation(page, (this.P.FPDFPage_GetRotation(page) + quarter + 4) % 4);
+        this.P.FPDF_ClosePage(page);
+      });
+      if (title) this.setTitle(out, title);
+      await onStep(pages.length + 2, total);
+      pieces = this.save(out);
+    } finally {
+      this.P.FPDF_CloseDocument(out);
+    }
+    await onStep(pages.length + 3, total);
+    this.addStructure(pieces, pages, fileNames);
+
+    await onStep(total, total);
+    return pieces;
+  }
+
+  setTitle(doc, title) {
+    // FPDF has no setter for /Info; the EmbedPDF one takes UTF-16.
+    const bytes = (title.length + 1) * 2;
+    const buf = this.malloc(bytes);
+    try {
+      this.M.stringToUTF16(title, buf, bytes);
+      this.P.EPDF_SetMetaText(doc, "Title", buf);
+    } finally {
+      this.free(buf);
+    }
+  }
+
+  save(doc) {
+    const pieces = [];
+    let piece = new Uint8Array(PIECE);
+    let fill = 0;
+    this.sink = {
+      push(bytes) {
+        let at = 0;
+        while (at < bytes.length) {
+          const n = Math.min(bytes.length - at, PIECE - fill);
+          piece.set(bytes.subarray(at, at + n), fill);
+          fill += n;
+          at += n;
+          if (fill === PIECE) {
+            pieces.push(piece);
+            piece = new Uint8Array(PIECE);
+            fill = 0;
+          }
+        }
+      },
+    };
+    try {
+      if (!this.P.FPDF_SaveAsCopy(doc, this.fileWrite, 0)) throw new EngineError("engine", "the document could not be written");
+    } finally {
+      this.sink = null;
+    }
+    if (fill) pieces.push(piece.slice(0, fill));
+    return pieces;
+  }
+
+  // Bookmarks, named destinations and the links the import left without a
+  // target, appended to the written pieces. Only the names that the kept
+  // links use are looked up and kept: a large manual has tens of thousands.
+  addStructure(pieces, pages, fileNames) {
+    const sources = new Map();
+    for (const src of new Set(pages.map((p) => p.src).filter(Boolean))) {
+      sources.set(src, { name: fileNames.get(src) ?? "", outline: this.outline(src) });
+    }
+    const written = new WrittenPdf(pieces);
+    const places = new Map();
+    pages.forEach((p, pos) => {
+      const key = `${p.src}:${p.index}`;
+      if (p.src && !places.has(key)) places.set(key, pos);
+    });
+    const pageNums = written.pageNums();
+    const found = pages.map((p, pos) => (p.src ? written.internalLinks(pageNums[pos]) : []));
+    // Each source's meaning of the names its kept links use.
+    const own = new Map([...sources.keys()].map((src) => [src, new Map()]));
+    pages.forEach((p, pos) => {
+      const mine = own.get(p.src);
+      for (const l of found[pos]) if (l.name !== null && !mine.has(l.name)) mine.set(l.name, this.namedDest(p.src, l.name));
+    });
+    const names = new Map(
+      [...own].map(([src, m]) => [src, [...m].filter(([, t]) => t).map(([name, t]) => ({ name, page: t.page, view: t.view }))]),
+    );
+    const kept = buildNames(pages, names);
+    const winner = new Map(kept.map((n) => [n.name, n.pos]));
+    // Links that would go wrong: those the import left without a target (an
+    // explicit destination on a page imported later; the source page says
+    // where it went), and named ones whose name now means another source's
+    // page or a page left out (made explicit, to their own source's page).
+    const links = [];
+    pages.forEach((p, pos) => {
+      let targets = null;
+      for (const l of found[pos]) {
+        if (l.name === null) {
+          targets ??= this.linkTargets(p.src, p.index);
+          const t = targets.get(l.index);
+          if (t) links.push({ num: l.num, pos: places.get(`${p.src}:${t.page}`) ?? null, view: t.view });
+          continue;
+        }
+        const mine = own.get(p.src).get(l.name);
+        const to = mine ? places.get(`${p.src}:${mine.page}`) : undefined;
+        if (to !== undefined && winner.get(l.name) === to) continue;
+        links.push({ num: l.num, pos: to ?? null, view: mine?.view ?? null });
+      }
+    });
+    const update = makeUpdate(written, { outline: buildOutline(pages, sources), names: kept, links });
+    if (update) pieces.push(update);
+  }
+}

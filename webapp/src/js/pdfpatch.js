@@ -1,0 +1,649 @@
+// Adds what the engine's page import leaves out to a document it wrote: the
+// bookmarks, the named destinations and the links whose targets it dropped.
+// They go in an incremental update appended to the file, so the bytes the
+// engine wrote are never parsed more than their catalog, page tree and the
+// annotations being mended. Pure module (no DOM, no engine): Node tests run it.
+//
+// The engine writes a classic cross-reference table and no object streams,
+// which is all the reader below handles.
+
+// Random access over the document as a list of byte chunks.
+export class ChunkReader {
+  constructor(chunks) {
+    this.chunks = chunks;
+    this.starts = [];
+    let at = 0;
+    for (const c of chunks) {
+      this.starts.push(at);
+      at += c.length;
+    }
+    this.length = at;
+  }
+
+  // Bytes [from, to) as a Latin-1 string.
+  text(from, to) {
+    return latin1(this.bytes(from, to), 0, Math.max(0, Math.min(to, this.length) - from));
+  }
+
+  // Copies bytes from `from` into `into` (as many as it holds).
+  copy(into, from) {
+    let pos = from;
+    const to = Math.min(this.length, from + into.length);
+    for (let k = this.chunkAt(from); pos < to && k < this.chunks.length; k++) {
+      const c = this.chunks[k];
+      const part = c.subarray(pos - this.starts[k], Math.min(c.length, to - this.starts[k]));
+      into.set(part, pos - from);
+      pos += part.length;
+    }
+  }
+
+  // Bytes [from, to), copied.
+  bytes(from, to) {
+    to = Math.min(to, this.length);
+    if (to <= from) return new Uint8Array(0);
+    const i = this.chunkAt(from);
+    const a = from - this.starts[i];
+    if (to - this.starts[i] <= this.chunks[i].length) return this.chunks[i].slice(a, to - this.starts[i]);
+    const out = new Uint8Array(to - from);
+    let pos = from;
+    for (let k = i; pos < to && k < this.chunks.length; k++) {
+      const c = this.chunks[k];
+      const part = c.subarray(pos - this.starts[k], Math.min(c.length, to - this.starts[k]));
+      out.set(part, pos - from);
+      pos += part.length;
+    }
+    return out;
+  }
+
+  chunkAt(pos) {
+    let lo = 0;
+    let hi = this.starts.length - 1;
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      if (this.starts[mid] <= pos) lo = mid;
+      else hi = mid - 1;
+    }
+    return lo;
+  }
+}
+
+export function latin1(b, from, to) {
+  let out = "";
+  for (let k = from; k < to; k += 8192) out += String.fromCharCode.apply(null, b.subarray(k, Math.min(to, k + 8192)));
+  return out;
+}
+
+// ---- A small parser of PDF objects (no streams), over bytes ----
+// It makes strings only for names; a value's source text (`raw`) is read
+// from the bytes when asked for, so scanning thousands of annotations
+// allocates little.
+
+// Character classes by code: 1 white space, 2 delimiter.
+const CLASS = new Uint8Array(256);
+for (const c of "\0\t\n\f\r ") CLASS[c.charCodeAt(0)] = 1;
+for (const c of "()<>[]{}/%") CLASS[c.charCodeAt(0)] = 2;
+const LT = 0x3c;
+const GT = 0x3e;
+const LB = 0x5b;
+const RB = 0x5d;
+const LP = 0x28;
+const RP = 0x29;
+const SLASH = 0x2f;
+const BACKSLASH = 0x5c;
+const isDigit = (c) => c >= 48 && c <= 57;
+
+class Eof extends Error {}
+
+const NodeProto = {
+  get raw() {
+    return latin1(this.b, this.s, this.end);
+  },
+};
+function node(t, b, s, end, extra) {
+  const n = Object.create(NodeProto);
+  n.t = t;
+  n.b = b;
+  n.s = s;
+  n.end = end;
+  return extra ? Object.assign(n, extra) : n;
+}
+
+function skip(b, i) {
+  for (;;) {
+    while (i < b.length && CLASS[b[i]] === 1) i++;
+    if (b[i] !== 0x25) return i; // %
+    while (i < b.length && b[i] !== 0x0a && b[i] !== 0x0d) i++;
+  }
+}
+
+function parseValue(b, i) {
+  i = skip(b, i);
+  if (i >= b.length) throw new Eof();
+  const c = b[i];
+  if (c === LT && b[i + 1] === LT) {
+    const map = new Map();
+    let j = i + 2;
+    for (;;) {
+      j = skip(b, j);
+      if (j >= b.length) throw new Eof();
+      if (b[j] === GT && b[j + 1] === GT) break;
+      const key = parseValue(b, j);
+      if (key.t !== "name") throw new SyntaxError(`dictionary key at ${j}`);
+      const val = parseValue(b, key.end);
+      map.set(key.v, val);
+      j = val.end;
+    }
+    return node("dict", b, i, j + 2, { map });
+  }
+  if (c === LB) {
+    const items = [];
+    let j = i + 1;
+    for (;;) {
+      j = skip(b, j);
+      if (j >= b.length) throw new Eof();
+      if (b[j] === RB) break;
+      const v = parseValue(b, j);
+      items.push(v);
+      j = v.end;
+    }
+    return node("array", b, i, j + 1, { items });
+  }
+  if (c === LP) {
+    let depth = 0;
+    let j = i;
+    for (; j < b.length; j++) {
+      if (b[j] === BACKSLASH) j++;
+      else if (b[j] === LP) depth++;
+      else if (b[j] === RP && --depth === 0) break;
+    }
+    if (j >= b.length) throw new Eof();
+    return node("str", b, i, j + 1);
+  }
+  if (c === LT) {
+    let j = i;
+    while (j < b.length && b[j] !== GT) j++;
+    if (j >= b.length) throw new Eof();
+    return node("str", b, i, j + 1);
+  }
+  if (c === SLASH) {
+    let j = i + 1;
+    while (j < b.length && CLASS[b[j]] === 0) j++;
+    return node("name", b, i, j, { v: latin1(b, i + 1, j) });
+  }
+  // A number, possibly the start of "n g R"; or a keyword.
+  let j = i;
+  while (j < b.length && CLASS[b[j]] === 0) j++;
+  if (j >= b.length) throw new Eof();
+  let digits = j > i;
+  for (let k = i; k < j && digits; k++) digits = isDigit(b[k]);
+  if (digits && CLASS[b[j]] === 1) {
+    const g = skip(b, j);
+    let k = g;
+    while (k < b.length && isDigit(b[k])) k++;
+    if (k > g) {
+      const r = skip(b, k);
+      if (r > k && b[r] === 0x52 && (r + 1 >= b.length || CLASS[b[r + 1]] !== 0)) {
+        return node("ref", b, i, r + 1, { num: Number(latin1(b, i, j)), gen: Number(latin1(b, g, k)) });
+      }
+    }
+  }
+  const word = latin1(b, i, j);
+  if (/^[+-]?(\d+\.?\d*|\.\d+)$/.test(word)) return node("num", b, i, j, { v: Number(word) });
+  return node("word", b, i, j, { v: word });
+}
+
+export function parsePdfValue(text) {
+  return parseValue(Uint8Array.from(text, (c) => c.charCodeAt(0) & 255), 0);
+}
+
+// ---- The document as written by the engine ----
+
+export class WrittenPdf {
+  constructor(chunks) {
+    this.r = new ChunkReader(chunks);
+    const tail = this.r.text(Math.max(0, this.r.length - 1024), this.r.length);
+    const m = /startxref\s+(\d+)\s+%%EOF\s*$/.exec(tail);
+    if (!m) throw new SyntaxError("no startxref");
+    this.xrefAt = Number(m[1]);
+    this.offsets = new Map();
+    this.readXref();
+  }
+
+  // Offsets and generations by object number, in typed arrays: a large
+  // document has hundreds of thousands of entries.
+  readXref() {
+    let window = 65536;
+    for (;;) {
+      const text = this.r.text(this.xrefAt, this.xrefAt + window);
+      const at = text.indexOf("trailer");
+      if (at < 0) {
+        if (this.xrefAt + window >= this.r.length) throw new SyntaxError("no trailer");
+        window *= 4;
+        continue;
+      }
+      this.trailer = parseValue(this.r.bytes(this.xrefAt + at + 7, this.xrefAt + window), 0);
+      const size = this.trailer.map.get("Size")?.v ?? 0;
+      this.offsets = new Float64Array(size).fill(-1);
+      this.gens = new Uint16Array(size);
+      const ws = (k) => {
+        while (k < at && CLASS[text.charCodeAt(k) & 255] === 1) k++;
+        return k;
+      };
+      let i = ws(0);
+      if (!text.startsWith("xref", i)) throw new SyntaxError("not a cross-reference table");
+      i += 4;
+      const int = () => {
+        i = ws(i);
+        let v = 0;
+        const from = i;
+        for (; i < at && text.charCodeAt(i) >= 48 && text.charCodeAt(i) <= 57; i++) v = v * 10 + text.charCodeAt(i) - 48;
+        if (i === from) throw new SyntaxError("bad cross-reference table");
+        return v;
+      };
+      while (ws(i) < at) {
+        const start = int();
+        const count = int();
+        for (let n = start; n < start + count; n++) {
+          const off = int();
+          const gen = int();
+          i = ws(i);
+          const kind = text[i++];
+          if (kind === "n" && n < size) {
+            this.offsets[n] = off;
+            this.gens[n] = gen;
+          }
+        }
+      }
+      return;
+    }
+  }
+
+  gen(num) {
+    return num < this.gens.length ? this.gens[num] : 0;
+  }
+
+  // The value of object `num` (dictionaries and arrays, not streams).
+  object(num) {
+    const off = num < this.offsets.length ? this.offsets[num] : -1;
+    if (off < 0) return null;
+    let window = 512;
+    for (;;) {
+      const b = this.r.bytes(off, off + window);
+      // "num gen obj"
+      let i = skip(b, 0);
+      let n = 0;
+      for (; isDigit(b[i]); i++) n = n * 10 + b[i] - 48;
+      i = skip(b, i);
+      while (isDigit(b[i])) i++;
+      i = skip(b, i);
+      if (n !== num || b[i] !== 0x6f || b[i + 1] !== 0x62 || b[i + 2] !== 0x6a) {
+        if (i + 3 >= b.length && off + window < this.r.length) {
+          window *= 4;
+          continue;
+        }
+        throw new SyntaxError(`object ${num} is not at its offset`);
+      }
+      try {
+        return parseValue(b, i + 3);
+      } catch (e) {
+        if (!(e instanceof Eof) || off + window >= this.r.length) throw e;
+        window *= 4;
+      }
+    }
+  }
+
+  get size() {
+    return this.trailer.map.get("Size")?.v ?? 0;
+  }
+
+  get rootNum() {
+    return this.trailer.map.get("Root")?.num;
+  }
+
+  // Object numbers of the pages, in order.
+  pageNums() {
+    const root = this.object(this.rootNum);
+    const out = [];
+    const seen = new Set();
+    const walk = (ref) => {
+      if (!ref || ref.t !== "ref" || seen.has(ref.num)) return;
+      seen.add(ref.num);
+      const node = this.object(ref.num);
+      if (!node || node.t !== "dict") return;
+      const kids = node.map.get("Kids");
+      if (kids?.t === "array") kids.items.forEach(walk);
+      else out.push(ref.num);
+    };
+    walk(root.map.get("Pages"));
+    return out;
+  }
+
+  // The value of object `num` copied into a buffer that the next call
+  // reuses: {b, i} with the value at b[i], or null. For scans that keep
+  // nothing of the bytes: they then allocate almost nothing.
+  scratchObject(num) {
+    const off = num < this.offsets.length ? this.offsets[num] : -1;
+    if (off < 0) return null;
+    let window = 512;
+    for (;;) {
+      const len = Math.min(window, this.r.length - off);
+      if (!this.scratch || this.scratch.length < window) this.scratch = new Uint8Array(Math.max(window, 65536));
+      const b = this.scratch.subarray(0, len);
+      this.r.copy(b, off);
+      let i = skip(b, 0);
+      while (isDigit(b[i])) i++;
+      i = skip(b, i);
+      while (isDigit(b[i])) i++;
+      i = skip(b, i);
+      if (b[i] === 0x6f && b[i + 1] === 0x62 && b[i + 2] === 0x6a) {
+        try {
+          skipValue(b, i + 3);
+          return { b, i: skip(b, i + 3) };
+        } catch (e) {
+          if (!(e instanceof Eof)) throw e;
+        }
+      }
+      if (off + window >= this.r.length) return null;
+      window *= 4;
+    }
+  }
+
+  // The link annotations of a page that go somewhere in the document:
+  // [{num, index, name}], index being the place in the page's /Annots
+  // and name the named destination it uses (null for one that lost its
+  // target in the import). Links with an explicit destination were kept
+  // right by the import and are left out.
+  internalLinks(pageNum) {
+    let o = this.scratchObject(pageNum);
+    if (!o) return [];
+    let annots = entry(o.b, o.i, "Annots");
+    if (annots?.t === "ref") {
+      o = this.scratchObject(annots.num);
+      annots = o && o.b[o.i] === LB ? { t: "array", s: o.i } : null;
+    }
+    if (annots?.t !== "array") return [];
+    const refs = [];
+    for (let j = skip(o.b, annots.s + 1); j < o.b.length && o.b[j] !== RB; j = skip(o.b, j)) {
+      const end = skipValue(o.b, j);
+      const v = valueAt(o.b, j, end);
+      refs.push(v.t === "ref" ? v.num : -1);
+      j = end;
+    }
+    const out = [];
+    refs.forEach((num, index) => {
+      if (num < 0) return;
+      const a = this.scratchObject(num);
+      if (!a || a.b[a.i] !== LT || entry(a.b, a.i, "Subtype")?.v !== "Link") return;
+      let dest = entry(a.b, a.i, "Dest");
+      if (!dest) {
+        let act = entry(a.b, a.i, "A");
+        let b = a.b;
+        if (act?.t === "ref") {
+          const o2 = this.scratchObject(act.num);
+          act = o2 && o2.b[o2.i] === LT ? { t: "dict", s: o2.i } : null;
+          b = o2?.b;
+        }
+        if (act?.t === "dict") {
+          if (entry(b, act.s, "S")?.v !== "GoTo") return; // a web link or another kind
+          dest = entry(b, act.s, "D");
+        } else if (act) return;
+      }
+      if (dest && dest.t !== "str" && dest.t !== "name") return; // explicit, kept by the import
+      const name = dest?.t === "str" ? decodeString(dest.raw) : dest?.t === "name" ? dest.v : null;
+      out.push({ num, index, name });
+    });
+    return out;
+  }
+}
+
+// Skips the value at b[i] without building it; returns where it ends.
+function skipValue(b, i) {
+  i = skip(b, i);
+  if (i >= b.length) throw new Eof();
+  const c = b[i];
+  if (c === LT && b[i + 1] === LT) {
+    let j = i + 2;
+    for (;;) {
+      j = skip(b, j);
+      if (j >= b.length) throw new Eof();
+      if (b[j] === GT && b[j + 1] === GT) return j + 2;
+      j = skipValue(b, skipValue(b, j));
+    }
+  }
+  if (c === LB) {
+    let j = i + 1;
+    for (;;) {
+      j = skip(b, j);
+      if (j >= b.length) throw new Eof();
+      if (b[j] === RB) return j + 1;
+      j = skipValue(b, j);
+    }
+  }
+  if (c === LP) {
+    let depth = 0;
+    for (let j = i; j < b.length; j++) {
+      if (b[j] === BACKSLASH) j++;
+      else if (b[j] === LP) depth++;
+      else if (b[j] === RP && --depth === 0) return j + 1;
+    }
+    throw new Eof();
+  }
+  if (c === LT) {
+    let j = i;
+    while (j < b.length && b[j] !== GT) j++;
+    if (j >= b.length) throw new Eof();
+    return j + 1;
+  }
+  let j = c === SLASH ? i + 1 : i;
+  while (j < b.length && CLASS[b[j]] === 0) j++;
+  if (j >= b.length) throw new Eof();
+  // "n g R" is one value.
+  if (isDigit(c)) {
+    const g = skip(b, j);
+    let k = g;
+    while (k < b.length && isDigit(b[k])) k++;
+    const r = skip(b, k);
+    if (k > g && b[r] === 0x52 && (r + 1 >= b.length || CLASS[b[r + 1]] !== 0)) return r + 1;
+  }
+  return j;
+}
+
+// The value at b[i] in brief: {t, s} for a dictionary or an array, {t, num}
+// for a reference, {t, v} for a name, {t, raw} for a string.
+function valueAt(b, i, end) {
+  const c = b[i];
+  if (c === LT && b[i + 1] === LT) return { t: "dict", s: i };
+  if (c === LB) return { t: "array", s: i };
+  if (c === LP || c === LT) return { t: "str", raw: latin1(b, i, end) };
+  if (c === SLASH) return { t: "name", v: latin1(b, i + 1, end) };
+  if (isDigit(c) && b[end - 1] === 0x52) {
+    let n = 0;
+    for (let k = i; isDigit(b[k]); k++) n = n * 10 + b[k] - 48;
+    return { t: "ref", num: n };
+  }
+  return { t: "other" };
+}
+
+// The value of `key` in the dictionary at b[i], in brief, or undefined.
+function entry(b, i, key) {
+  let j = skip(b, i) + 2;
+  for (;;) {
+    j = skip(b, j);
+    if (j >= b.length || (b[j] === GT && b[j + 1] === GT)) return undefined;
+    const keyEnd = skipValue(b, j);
+    const v = skip(b, keyEnd);
+    const end = skipValue(b, v);
+    if (keyEnd - j - 1 === key.length && b[j] === SLASH) {
+      let same = true;
+      for (let k = 0; k < key.length && same; k++) same = b[j + 1 + k] === key.charCodeAt(k);
+      if (same) return valueAt(b, v, end);
+    }
+    j = end;
+  }
+}
+
+// The text of a string object's source (literal or hexadecimal).
+export function decodeString(raw) {
+  let bytes = "";
+  if (raw.startsWith("<")) {
+    const hex = raw.slice(1, -1).replace(/[^0-9a-fA-F]/g, "");
+    for (let i = 0; i < hex.length; i += 2) bytes += String.fromCharCode(parseInt(hex.slice(i, i + 2).padEnd(2, "0"), 16));
+  } else {
+    const s = raw.slice(1, -1);
+    const esc = { n: "\n", r: "\r", t: "\t", b: "\b", f: "\f" };
+    for (let i = 0; i < s.length; i++) {
+      if (s[i] !== "\\") {
+        bytes += s[i];
+        continue;
+      }
+      const c = s[++i];
+      if (c in esc) bytes += esc[c];
+      else if (c === "\r" || c === "\n") {
+        if (c === "\r" && s[i + 1] === "\n") i++;
+      } else if (/[0-7]/.test(c)) {
+        let oct = c;
+        while (oct.length < 3 && /[0-7]/.test(s[i + 1])) oct += s[++i];
+        bytes += String.fromCharCode(parseInt(oct, 8) & 255);
+      } else if (c !== undefined) bytes += c;
+    }
+  }
+  if (bytes.charCodeAt(0) === 0xfe && bytes.charCodeAt(1) === 0xff) {
+    let out = "";
+    for (let i = 2; i + 1 < bytes.length; i += 2) out += String.fromCharCode((bytes.charCodeAt(i) << 8) | bytes.charCodeAt(i + 1));
+    return out;
+  }
+  return bytes;
+}
+
+// ---- Writing ----
+
+// A text string: Latin-1 literal when it can be, else UTF-16BE.
+export function textString(s) {
+  s = String(s);
+  if (/^[\x20-\x7e]*$/.test(s)) return `(${s.replace(/[\\()]/g, (c) => `\\${c}`)})`;
+  let hex = "<FEFF";
+  for (let i = 0; i < s.length; i++) hex += s.charCodeAt(i).toString(16).padStart(4, "0").toUpperCase();
+  return `${hex}>`;
+}
+
+// A byte string for a destination's name; null when the name is not made
+// of bytes (the engine hands names over as text).
+export function byteString(s) {
+  let out = "(";
+  for (let i = 0; i < s.length; i++) {
+    const c = s.charCodeAt(i);
+    if (c > 255) return null;
+    if (c === 0x5c || c === 0x28 || c === 0x29) out += `\\${s[i]}`;
+    else if (c < 0x20 || c > 0x7e) out += `\\${c.toString(8).padStart(3, "0")}`;
+    else out += s[i];
+  }
+  return `${out})`;
+}
+
+function num(v) {
+  if (v === null || v === undefined || !Number.isFinite(v)) return "null";
+  return String(Math.round(v * 1000) / 1000);
+}
+
+const VIEWS = ["XYZ", "Fit", "FitH", "FitV", "FitR", "FitB", "FitBH", "FitBV"];
+
+export function destArray(pageNum, view) {
+  const kind = VIEWS.includes(view?.kind) ? view.kind : "Fit";
+  const params = (view?.params ?? []).map(num);
+  const want = { XYZ: 3, Fit: 0, FitH: 1, FitV: 1, FitR: 4, FitB: 0, FitBH: 1, FitBV: 1 }[kind];
+  while (params.length < want) params.push(kind === "XYZ" ? "null" : "0");
+  return `[${pageNum} 0 R /${kind}${params.slice(0, want).map((p) => ` ${p}`).join("")}]`;
+}
+
+// The incremental update that adds `outline` (result nodes of outline.js),
+// `names` ([{name, pos, view}]) and mends `links` ([{num, pos, view}];
+// pos null for a link whose target was left out)
+// in the written document. Returns the bytes to append, or null when there
+// is nothing to add.
+export function makeUpdate(pdf, { outline = [], names = [], links = [] }) {
+  if (!outline.length && !names.length && !links.length) return null;
+  const pages = pdf.pageNums();
+  let next = pdf.size;
+  const objects = new Map(); // num -> body
+  const at = (pos) => pages[pos];
+
+  for (const link of links) {
+    const dict = pdf.object(link.num);
+    if (dict?.t !== "dict") continue;
+    const parts = [];
+    for (const [k, v] of dict.map) if (k !== "Dest" && k !== "A") parts.push(`/${k} ${v.raw}`);
+    // Without a place (its page was left out) the link goes nowhere.
+    if (at(link.pos) !== undefined) parts.push(`/Dest ${destArray(at(link.pos), link.view)}`);
+    objects.set(link.num, `<< ${parts.join(" ")} >>`);
+  }
+
+  const catalog = pdf.object(pdf.rootNum);
+  const extra = [];
+  if (outline.length) {
+    const rootNum = next++;
+    const count = (nodes) => nodes.reduce((n, x) => n + 1 + (x.open === false ? 0 : count(x.children)), 0);
+    const write = (nodes, parent) => {
+      const nums = nodes.map(() => next++);
+      nodes.forEach((node, i) => {
+        const kids = write(node.children, nums[i]);
+        const parts = [`/Title ${textString(node.title)}`, `/Parent ${parent} 0 R`];
+        if (i > 0) parts.push(`/Prev ${nums[i - 1]} 0 R`);
+        if (i < nodes.length - 1) parts.push(`/Next ${nums[i + 1]} 0 R`);
+        if (kids.length) {
+          parts.push(`/First ${kids[0]} 0 R`, `/Last ${kids[kids.length - 1]} 0 R`);
+          const n = count(node.children);
+          parts.push(`/Count ${node.open === false ? -n : n}`);
+        }
+        if (at(node.pos) !== undefined) parts.push(`/Dest ${destArray(at(node.pos), node.view)}`);
+        objects.set(nums[i], `<< ${parts.join(" ")} >>`);
+      });
+      return nums;
+    };
+    const top = write(outline, rootNum);
+    objects.set(rootNum, `<< /Type /Outlines /First ${top[0]} 0 R /Last ${top[top.length - 1]} 0 R /Count ${count(outline)} >>`);
+    extra.push(`/Outlines ${rootNum} 0 R`);
+  }
+  const entries = [];
+  for (const n of names) {
+    const key = byteString(n.name);
+    if (key !== null && at(n.pos) !== undefined) entries.push(`${key} ${destArray(at(n.pos), n.view)}`);
+  }
+  if (entries.length) {
+    const tree = next++;
+    objects.set(tree, `<< /Names [${entries.join("\n")}] >>`);
+    extra.push(`/Names << /Dests ${tree} 0 R >>`);
+  }
+  if (extra.length) {
+    const parts = [];
+    for (const [k, v] of catalog.map) if (k !== "Outlines" && k !== "Names") parts.push(`/${k} ${v.raw}`);
+    objects.set(pdf.rootNum, `<< ${[...parts, ...extra].join(" ")} >>`);
+  }
+
+  // Bodies, then the table of their offsets, then the trailer.
+  const start = pdf.r.length;
+  let text = "\n";
+  const offsets = new Map();
+  for (const n of [...objects.keys()].sort((a, b) => a - b)) {
+    offsets.set(n, start + text.length);
+    text += `${n} ${pdf.gen(n)} obj\n${objects.get(n)}\nendobj\n`;
+  }
+  const xrefAt = start + text.length;
+  text += "xref\n";
+  const nums = [...offsets.keys()].sort((a, b) => a - b);
+  for (let i = 0; i < nums.length; ) {
+    let j = i;
+    while (j + 1 < nums.length && nums[j + 1] === nums[j] + 1) j++;
+    text += `${nums[i]} ${j - i + 1}\n`;
+    for (let k = i; k <= j; k++) {
+      text += `${String(offsets.get(nums[k])).padStart(10, "0")} ${String(pdf.gen(nums[k])).padStart(5, "0")} n\r\n`;
+    }
+    i = j + 1;
+  }
+  const trailer = [`/Size ${Math.max(next, pdf.size)}`, `/Root ${pdf.rootNum} 0 R`, `/Prev ${pdf.xrefAt}`];
+  for (const k of ["Info", "ID"]) if (pdf.trailer.map.has(k)) trailer.push(`/${k} ${pdf.trailer.map.get(k).raw}`);
+  text += `trailer\n<< ${trailer.join(" ")} >>\nstartxref\n${xrefAt}\n%%EOF\n`;
+  // Titles and names were written as ASCII or escapes, so every code is a byte.
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}

@@ -1,0 +1,124 @@
+// window.quibraApp: the page's test hook (see README), and the commands a
+// host's Edit menu sends (`edit`). It drives the page through the same
+// actions as its controls; `a` hands them over from main.js.
+
+import { bytesToBase64, concatBytes } from "./base64.js";
+import { baseName } from "./model.js";
+import { makeFixturePdf } from "./fixture.js";
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export function withTimeout(promise, ms, fallback) {
+  return Promise.race([promise, new Promise((resolve) => setTimeout(() => resolve(fallback), ms))]);
+}
+
+// A copy of the state for tests.
+function snapshot(state) {
+  return {
+    lang: state.lang,
+    theme: state.theme,
+    native: state.native,
+    busy: state.busy,
+    currentId: state.currentId,
+    docs: state.docs.map((d) => ({
+      id: d.id,
+      name: d.name,
+      pageCount: d.pages.length,
+      pages: d.pages.map((p) => ({
+        src: p.src,
+        srcName: state.sources.get(p.src)?.name ?? "",
+        index: p.index,
+        rotation: p.rotation,
+        blank: Boolean(p.blank),
+        selected: d.selected.has(p.key),
+      })),
+    })),
+    message: { ...state.message },
+    archive: { open: state.archive.open, dir: state.archive.dir, items: state.archive.items.map((i) => ({ ...i })) },
+  };
+}
+
+export function installTestHook(a) {
+  const { state, wb, jobs, host } = a;
+  const keysAt = (positions) => wb.keysAt(positions);
+  window.quibraApp = {
+    version: "1",
+    ready: () => a.ready,
+    state: () => snapshot(state),
+    text: (key, vars) => a.t(key, vars),
+    open: (files) => a.openEncoded(files),
+    makeFixture: async (pages = 3, label = "A", options = {}) => ({
+      name: `fixture-${label}.pdf`,
+      b64: bytesToBase64(makeFixturePdf(pages, label, options)),
+    }),
+    show: (docId) => a.showDoc(docId),
+    close: (docId) => a.closeDoc(docId ?? state.currentId),
+    select: (positions) => a.setSelection(keysAt(positions)),
+    rotate: (i, delta = 90) => a.rotateKeys(keysAt(i), delta),
+    remove: (i) => a.removeKeys(keysAt(i)),
+    move: (from, to) => {
+      const doc = wb.current();
+      if (!doc || from < 0 || from >= doc.pages.length) return;
+      a.moveTo(keysAt(from), to > from ? to + 1 : to);
+    },
+    undo: () => a.undo(),
+    duplicate: (i) => a.duplicateKeys(keysAt(i)),
+    // The large view of page i; zoom 1 fits the window. Resolves when drawn.
+    view: (i, zoom = 1) => a.showPageView(i, zoom),
+    closeView: () => a.closePageView(),
+    cancel: () => jobs.cancel(),
+    // Split: {every: n} or {at: positions} (default: before each selected page).
+    split: (options = {}, where = "save") =>
+      a.splitDoc(options.every ? { every: options.every } : { at: options.at ? keysAt(options.at) : wb.selectedKeys() }, where),
+    insertBlank: (at) => a.insertBlank(at),
+    merge: (docIds) => a.mergeDocs(docIds ?? state.docs.map((d) => d.id)),
+    extract: (positions) => a.extractKeys(positions === undefined ? wb.selectedKeys() : keysAt(positions)),
+    produce: async () => {
+      const doc = wb.current();
+      if (jobs.checkDoc(doc)) return null;
+      return jobs.run(async () => bytesToBase64(concatBytes(await jobs.produce(doc.pages.slice(), baseName(doc.name)))));
+    },
+    save: () => a.saveDoc(),
+    archive: () => a.archiveDoc(),
+    archiveList: () => a.refreshArchive(),
+    archiveOpen: (name) => a.openFromArchive(name),
+    archiveDelete: (name) => a.deleteFromArchive(name, { ask: false }),
+    // Resolves once the thumbnails asked for so far are drawn (for screenshots).
+    // Timers only: a hidden window (self-test) may never run animation frames.
+    // Gives up after `limit` ms rather than hang a test.
+    idle: async (limit = 10000) => {
+      const work = (async () => {
+        await sleep(50);
+        await a.thumbs.settled();
+        await sleep(50);
+        await Promise.all([...document.querySelectorAll("#pages img")].map((img) => img.decode().catch(() => {})));
+        return true;
+      })();
+      return withTimeout(work, limit, false);
+    },
+    archiveReveal: () => (state.native ? host.archiveReveal() : Promise.resolve()),
+    toggleArchive: (open) => a.toggleArchive(open),
+    // For a host whose Edit menu takes Ctrl+Z / Ctrl+A before the page sees
+    // them: handles "undo" and "selectAll" unless a text field has the focus.
+    // Returns true when the page did something with the command.
+    edit: (command) => {
+      const el = document.activeElement;
+      if (el && (el.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(el.tagName))) return false;
+      if (document.querySelector("dialog[open]")) return false;
+      const doc = wb.current();
+      if (!doc) return false;
+      if (command === "undo" && doc.undo.length) {
+        a.undo();
+        return true;
+      }
+      if (command === "selectAll" && doc.pages.length) {
+        a.setSelection(doc.pages.map((p) => p.key));
+        return true;
+      }
+      return false;
+    },
+    setTheme: (theme) => a.setTheme(theme),
+    setLanguage: (lang) => a.setLanguage(lang, { ask: false }),
+    openUrl: (key) => (state.native ? host.openUrl(key, state.lang) : Promise.resolve()),
+  };
+}

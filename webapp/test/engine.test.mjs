@@ -1,0 +1,207 @@
+// The engine (PdfCore over PDFium) on fixture PDFs: what opens, what a
+// written document keeps. Password and damaged fixtures are made with qpdf.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, writeFileSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { makeCore, concat } from "./pdfium.mjs";
+import { makeFixturePdf } from "../src/js/fixture.js";
+
+const core = await makeCore();
+const skip = core ? false : "@embedpdf/pdfium is not installed";
+let qpdf = true;
+try {
+  execFileSync("qpdf", ["--version"], { stdio: "ignore" });
+} catch {
+  qpdf = false;
+}
+
+let serial = 0;
+const open = (bytes, password) => {
+  const id = `t${++serial}`;
+  return { id, ...core.open(id, bytes, password) };
+};
+const all = (id, n) => Array.from({ length: n }, (_, index) => ({ src: id, index }));
+// Where each page's links go, as 0-based page numbers, page by page.
+function linkMap(bytes) {
+  const d = open(bytes);
+  const out = [];
+  for (let i = 0; i < d.pages; i++) out.push([...core.linkTargets(d.id, i).values()].map((t) => t.page));
+  core.close(d.id);
+  return out;
+}
+function outlineOf(bytes) {
+  const d = open(bytes);
+  const strip = (nodes) => nodes.map((n) => [n.title, n.page, ...(n.children.length ? [strip(n.children)] : [])]);
+  const o = strip(core.outline(d.id));
+  core.close(d.id);
+  return o;
+}
+
+async function withQpdf(fn) {
+  const dir = mkdtempSync(path.join(tmpdir(), "quibra-engine-"));
+  try {
+    return await fn((...args) => execFileSync("qpdf", args, { stdio: ["ignore", "pipe", "pipe"] }), dir);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+test("a plain document opens with its page count", { skip }, async () => {
+  const d = open(makeFixturePdf(4, "A"));
+  assert.equal(d.pages, 4);
+  const r = core.render(d.id, 0, 100);
+  assert.equal(Math.max(r.width, r.height), 100);
+  assert.equal(r.data.length, r.width * r.height * 4);
+  core.close(d.id);
+});
+
+test("not a PDF, or a PDF without pages, is refused as damaged", { skip }, async () => {
+  for (const bytes of [new TextEncoder().encode("%PDF-1.4\nnothing here\n%%EOF\n"), new Uint8Array(10)]) {
+    assert.throws(() => open(bytes), (e) => e.code === "damaged");
+  }
+});
+
+test("passwords: owner-only opens; user password asked, wrong refused, right one opens; saved without", { skip: skip || (!qpdf && "qpdf is not installed") }, async () => {
+  await withQpdf(async (run, dir) => {
+    const plain = path.join(dir, "plain.pdf");
+    writeFileSync(plain, makeFixturePdf(3, "A", { outline: true }));
+    const owner = path.join(dir, "owner.pdf");
+    const user = path.join(dir, "user.pdf");
+    run("--encrypt", "", "owner-secret", "256", "--print=none", "--modify=none", "--", plain, owner);
+    run("--encrypt", "geheim", "owner-secret", "128", "--use-aes=y", "--", plain, user);
+
+    const o = open(readFileSync(owner));
+    assert.equal(o.pages, 3);
+    const savedOwner = concat(await core.produce(all(o.id, 3)));
+
+    const id = "locked";
+    assert.throws(() => core.open(id, readFileSync(user)), (e) => e.code === "password");
+    assert.throws(() => core.unlock(id, "wrong"), (e) => e.code === "password");
+    assert.equal(core.unlock(id, "geheim").pages, 3);
+    const savedUser = concat(await core.produce(all(id, 3)));
+
+    for (const [what, bytes] of [["owner", savedOwner], ["user", savedUser]]) {
+      const out = path.join(dir, `${what}-saved.pdf`);
+      writeFileSync(out, bytes);
+      const show = run("--show-encryption", out).toString();
+      assert.match(show, /File is not encrypted/, what);
+      run("--check", out);
+      assert.deepEqual(outlineOf(bytes), [["A chapter", 0, [["A page 1", 0], ["A page 2", 1], ["A page 3", 2]]]], what);
+    }
+    core.close(o.id);
+    core.close(id);
+  });
+});
+
+test("a damaged file that can be repaired opens; one that cannot is refused", { skip: skip || (!qpdf && "qpdf is not installed") }, async () => {
+  const good = makeFixturePdf(3, "A");
+  // Cross-reference offsets all wrong: readers rebuild the table.
+  const text = new TextDecoder("latin1").decode(good).replace(/^(\d{10}) 00000 n/gm, "0000000001 00000 n");
+  const shifted = Uint8Array.from(text, (c) => c.charCodeAt(0));
+  const d = open(shifted);
+  assert.equal(d.pages, 3);
+  await withQpdf(async (run, dir) => {
+    const out = path.join(dir, "repaired.pdf");
+    writeFileSync(out, concat(await core.produce(all(d.id, 3))));
+    run("--check", out);
+  });
+  core.close(d.id);
+  // Cut in the middle of the first page's content: nothing to rebuild from.
+  assert.throws(() => open(good.slice(0, 200)), (e) => e.code === "damaged");
+});
+
+test("one document saved with pages deleted and moved keeps its bookmarks on the right pages", { skip }, async () => {
+  const d = open(makeFixturePdf(4, "A", { outline: true }));
+  // Page 2 deleted, page 4 first.
+  const out = concat(await core.produce([3, 0, 2].map((index) => ({ src: d.id, index }))));
+  assert.deepEqual(outlineOf(out), [["A chapter", 1, [["A page 1", 1], ["A page 3", 2], ["A page 4", 0]]]]);
+  core.close(d.id);
+});
+
+test("a merge puts each source's bookmarks under an entry named after it", { skip }, async () => {
+  const a = open(makeFixturePdf(2, "A", { outline: true }));
+  const b = open(makeFixturePdf(2, "B"));
+  const c = open(makeFixturePdf(2, "C", { outline: true }));
+  const pages = [...all(a.id, 2), ...all(b.id, 2), { src: c.id, index: 1 }];
+  const names = new Map([[a.id, "Report A.pdf"], [b.id, "b.pdf"], [c.id, "Cé.pdf"]]);
+  const out = concat(await core.produce(pages, { names }));
+  assert.deepEqual(outlineOf(out), [
+    ["Report A", 0, [["A chapter", 0, [["A page 1", 0], ["A page 2", 1]]]]],
+    ["b", 2],
+    ["Cé", 4, [["C page 2", 4]]],
+  ]);
+  for (const d of [a, b, c]) core.close(d.id);
+});
+
+test("links keep their targets: explicit and named, forward and back, across a merge", { skip }, async () => {
+  // Page i links to i + 1 (explicit, the last to the first) and to i - 1
+  // (named "page.N"); both sources use the same names.
+  const a = open(makeFixturePdf(3, "A", { links: true }));
+  const b = open(makeFixturePdf(2, "B", { links: true }));
+  const out = concat(await core.produce([...all(a.id, 3), ...all(b.id, 2)]));
+  assert.deepEqual(linkMap(out), [[1, 2], [2, 0], [0, 1], [4, 4], [3, 3]]);
+  // Reordered, with page A-2 left out: links to it go nowhere.
+  const some = concat(await core.produce([2, 0].map((index) => ({ src: a.id, index }))));
+  assert.deepEqual(linkMap(some), [[1], [0]]);
+  core.close(a.id);
+  core.close(b.id);
+});
+
+test("rotation is added to the page's own and the pages keep their sizes", { skip }, async () => {
+  const a = open(makeFixturePdf(2, "A"));
+  const out = concat(await core.produce([{ src: a.id, index: 1, rotation: 90 }, { src: a.id, index: 0, rotation: 0 }, { src: a.id, index: 1, rotation: -90 }]));
+  const d = open(out);
+  assert.equal(d.pages, 3);
+  assert.deepEqual([0, 1, 2].map((i) => core.pageSize(d.id, i).map(Math.round)), [[400, 310], [300, 400], [400, 310]]);
+  core.close(d.id);
+  core.close(a.id);
+});
+
+test("blank pages and duplicates: sizes, and a merge's bookmarks skip the blank page", { skip }, async () => {
+  const a = open(makeFixturePdf(2, "A", { outline: true }));
+  const b = open(makeFixturePdf(1, "B"));
+  const pages = [
+    { src: null, index: -1, blank: [200, 100] },
+    { src: a.id, index: 1 },
+    { src: a.id, index: 1, rotation: 90 },
+    { src: b.id, index: 0 },
+  ];
+  const out = concat(await core.produce(pages, { names: new Map([[a.id, "a.pdf"], [b.id, "b.pdf"]]) }));
+  const d = open(out);
+  assert.deepEqual([0, 1, 2, 3].map((i) => core.pageSize(d.id, i).map(Math.round)), [[200, 100], [310, 400], [400, 310], [300, 410]]);
+  core.close(d.id);
+  // "A chapter" points at page 1, left out: its entry for page 2 moves up.
+  assert.deepEqual(outlineOf(out), [["a", 1, [["A page 2", 1]]], ["b", 3]]);
+  core.close(a.id);
+  core.close(b.id);
+});
+
+test("a production stops when a step says so, and the engine goes on working", { skip }, async () => {
+  const a = open(makeFixturePdf(3, "A"));
+  let steps = 0;
+  await assert.rejects(
+    core.produce(all(a.id, 3), {
+      onStep: () => {
+        if (++steps === 1) throw Object.assign(new Error("stop"), { code: "cancelled" });
+      },
+    }),
+    (e) => e.code === "cancelled",
+  );
+  const out = concat(await core.produce(all(a.id, 3)));
+  assert.equal(open(out).pages, 3);
+  core.close(a.id);
+});
+
+test("a file the memory cannot hold is refused as such, and the engine goes on", { skip }, async () => {
+  const malloc = core.rawMalloc;
+  core.rawMalloc = (n) => (n > 1000 ? 0 : malloc(n));
+  try {
+    assert.throws(() => open(makeFixturePdf(2, "A")), (e) => e.code === "memory");
+  } finally {
+    core.rawMalloc = malloc;
+  }
+  assert.equal(open(makeFixturePdf(2, "A")).pages, 2);
+});

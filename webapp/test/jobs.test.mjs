@@ -1,0 +1,97 @@
+// The long jobs with stand-ins for the engine, the host and the page.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { Jobs } from "../src/js/jobs.js";
+import { Workbench } from "../src/js/doc.js";
+
+function setup({ native = true, panels = [], produce } = {}) {
+  const wb = new Workbench();
+  wb.addSource(wb.reserveSource(), "report.pdf", 5);
+  const log = [];
+  const engine = {
+    cancels: 0,
+    cancel() {
+      this.cancels++;
+    },
+    produce:
+      produce ??
+      (async (pages, names, title, onProgress) => {
+        onProgress(1, 2);
+        return [new Uint8Array(pages.length * 10)];
+      }),
+  };
+  const host = {
+    sizeOf: (pieces) => pieces.reduce((n, p) => n + p.length, 0),
+    saveBytes: async (name, bytes, { stop }) => {
+      if (stop()) throw Object.assign(new Error("cancelled"), { code: "cancelled" });
+      log.push(`save ${name}`);
+      return panels.length ? panels.shift() : `/out/${name}`;
+    },
+    archiveBytes: async (name) => (log.push(`archive ${name}`), name),
+    downloadBytes: (name) => log.push(`download ${name}`),
+  };
+  const ui = {
+    busyStates: [],
+    messages: [],
+    t: (key, vars) => (vars ? `${key} ${JSON.stringify(vars)}` : key),
+    native: () => native,
+    errorText: (e) => e.message,
+    message(kind, text) {
+      this.messages.push(`${kind}: ${text.split(" ")[0]}`);
+    },
+    progress() {},
+    busy(on) {
+      this.busyStates.push(on);
+    },
+  };
+  return { jobs: new Jobs({ wb, engine, host, ui }), wb, engine, ui, log };
+}
+
+test("save: produced, handed to the host, busy exactly while it runs", async () => {
+  const { jobs, wb, ui, log } = setup();
+  const r = await jobs.save(wb.current());
+  assert.deepEqual(r, { status: "saved", path: "/out/report.pdf", size: 50 });
+  assert.deepEqual(log, ["save report.pdf"]);
+  assert.deepEqual(ui.busyStates, [true, false]);
+  assert.deepEqual(ui.messages, ["success: saved"]);
+});
+
+test("one job at a time; a cancelled panel, an engine failure and an empty document say so", async () => {
+  const { jobs, wb, ui } = setup({ panels: [null] });
+  const first = jobs.save(wb.current());
+  assert.deepEqual(await jobs.save(wb.current()), { status: "busy" });
+  assert.deepEqual(await first, { status: "cancelled" });
+  const failing = setup({ produce: async () => Promise.reject(new Error("boom")) });
+  assert.deepEqual(await failing.jobs.archive(failing.wb.current()), { status: "error", error: "boom" });
+  wb.remove(wb.keysAt([0, 1, 2, 3, 4]));
+  assert.deepEqual(await jobs.save(wb.current()), { status: "empty" });
+  assert.deepEqual(ui.messages, ["error: busy", "info: saveCancelled", "error: emptyDoc"]);
+});
+
+test("cancel stops the engine's production and frees the page", async () => {
+  let reject;
+  const { jobs, wb, engine, ui } = setup({ produce: () => new Promise((_, no) => (reject = no)) });
+  const saving = jobs.save(wb.current());
+  assert.equal(jobs.busy, true);
+  assert.equal(jobs.cancel(), true);
+  assert.equal(jobs.cancel(), false, "once");
+  assert.equal(engine.cancels, 1);
+  reject(Object.assign(new Error("cancelled"), { code: "cancelled" }));
+  assert.deepEqual(await saving, { status: "cancelled" });
+  assert.equal(jobs.busy, false);
+  assert.deepEqual(ui.messages, ["info: jobCancelled"]);
+});
+
+test("split: each part handed out in order; a cancelled panel stops the rest; downloads outside the host", async () => {
+  const { jobs, log } = setup({ panels: ["/a", null] });
+  const r = await jobs.split({ every: 2 });
+  assert.equal(r.status, "cancelled");
+  assert.deepEqual(r.parts.map((p) => p.name), ["report-p1-2.pdf"]);
+  assert.deepEqual(log, ["save report-p1-2.pdf", "save report-p3-4.pdf"]);
+  const kept = setup();
+  assert.deepEqual((await kept.jobs.split({ every: 2 }, "archive")).parts.map((p) => p.size), [20, 20, 10]);
+  const plain = setup({ native: false });
+  assert.equal((await plain.jobs.split({ every: 3 })).status, "downloaded");
+  assert.deepEqual(plain.log, ["download report-p1-3.pdf", "download report-p4-5.pdf"]);
+  assert.deepEqual((await plain.jobs.archive(plain.wb.current())).status, "unavailable");
+});

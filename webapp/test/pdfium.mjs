@@ -1,0 +1,36 @@
+// The PDF engine for Node tests and tools: @embedpdf/pdfium from
+// QUIBRA_NODE_MODULES (the build tree's node_modules, set by CTest) or
+// webapp/node_modules, wrapped in the page's PdfCore.
+
+import { createRequire } from "node:module";
+import { existsSync, readFileSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { PdfCore } from "../src/js/pdfcore.js";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+export function findModules() {
+  const candidates = [process.env.QUIBRA_NODE_MODULES, path.join(here, "..", "node_modules")];
+  return candidates.find((dir) => dir && existsSync(path.join(dir, "@embedpdf", "pdfium", "package.json"))) ?? null;
+}
+
+// A fresh engine, or null when the package is not installed.
+export async function makeCore() {
+  const dir = findModules();
+  if (!dir) return null;
+  const { init } = createRequire(path.join(dir, "resolve.js"))("@embedpdf/pdfium");
+  const P = await init({ wasmBinary: readFileSync(path.join(dir, "@embedpdf", "pdfium", "dist", "pdfium.wasm")) });
+  P.PDFiumExt_Init();
+  return new PdfCore(P);
+}
+
+export function concat(pieces) {
+  const out = new Uint8Array(pieces.reduce((n, p) => n + p.length, 0));
+  let at = 0;
+  for (const p of pieces) {
+    out.set(p, at);
+    at += p.length;
+  }
+  return out;
+}
