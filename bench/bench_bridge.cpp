@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/valori.h"
-#include "bridge/base64.h"
+#include "base/base64.h"
 #include "bridge/bridge.h"
 #include "desktop_vuoto.h"
 
@@ -64,7 +63,7 @@ long kbDa(const char* campo) {
 // with the chunk message already built.
 void misuraPicco() {
   DesktopVuoto desk;
-  Bridge bridge(desk);
+  Bridge bridge(desk, impostazioniDa({}));
   std::string id = chiama(bridge, messaggio("save_begin", {"big.pdf"}));
   Messaggio pezzo = messaggio("save_chunk", {id, testoPezzo()});
   { std::ofstream("/proc/self/clear_refs") << "5"; }  // resets VmHWM
@@ -82,7 +81,7 @@ void misuraPicco() {
 
 void BM_SaveChunk256MB(benchmark::State& state) {
   DesktopVuoto desk;
-  Bridge bridge(desk);
+  Bridge bridge(desk, impostazioniDa({}));
   for (auto _ : state) {
     state.PauseTiming();
     std::string id = chiama(bridge, messaggio("save_begin", {"big.pdf"}));
@@ -102,8 +101,7 @@ BENCHMARK(BM_SaveChunk256MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ArchiveRead256MB(benchmark::State& state) {
   DesktopVuoto desk;
-  Bridge bridge(desk);
-  env["QUIBRA_ARCHIVE_DIR"] = cartella().string();
+  Bridge bridge(desk, impostazioniDa({{"QUIBRA_ARCHIVE_DIR", cartella().string()}}));
   fs::path file = cartella() / "big.pdf";
   if (!fs::exists(file)) {
     std::vector<char> d(kDocumento);

@@ -3,9 +3,13 @@
 // cancelled at once (the pending save is dropped unwritten), later() runs at
 // once, and nothing else happens.
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 
+#include "app/ambiente.h"
+#include "app/luoghi.h"
+#include "app/modo_selftest.h"
 #include "bridge/bridge.h"
 #include "bridge/desktop.h"
 
@@ -18,7 +22,7 @@ class DesktopVuoto : public Desktop {
     s(std::nullopt);
   }
   void openURI(const std::string&) override {}
-  std::optional<std::string> trash(const std::filesystem::path&) override { return std::nullopt; }
+  Errore trash(const std::filesystem::path&) override { return std::nullopt; }
   void refreshTheme() override {}
   void quit() override {}
   void later(std::function<void()> fn) override { fn(); }
@@ -30,6 +34,13 @@ class DesktopVuoto : public Desktop {
 
 inline Messaggio messaggio(const std::string& name, Valore::Lista args) {
   return Valore::oggetto({{"name", Valore(name)}, {"args", Valore(std::move(args))}});
+}
+
+// The bridge's settings as start-up makes them from these variables.
+inline ImpostazioniBridge impostazioniDa(std::map<std::string, std::string> variabili) {
+  const Ambiente env(std::move(variabili));
+  return ImpostazioniBridge{luoghiDa(env), modoSelftestDa(env), "https://quibra.app",
+                            [] { return std::string("en"); }};
 }
 
 }  // namespace quibra

@@ -13,7 +13,7 @@
 #include <system_error>
 
 #include "app/avvio.h"
-#include "app/valori.h"
+#include "app/chiavi.h"
 #include "package/pacco.h"
 #include "server/local_server.h"
 #include "server/pagina.h"
@@ -53,30 +53,33 @@ int main(int argc, char** argv) {
     if (!fs::exists(arg, ec)) return errore(arg.string() + " does not exist");
     risorse = fs::absolute(arg, ec).parent_path();
   }
-  if (auto e = avvio(risorse, environ)) return errore(*e);
+  // No page script here: this server has no web view.
+  ValoriAvvio v;
+  if (auto e = avvio(risorse, environ, {}, v)) return errore(*e);
 
   if (!arg.empty() && fs::is_directory(arg, ec)) {
-    appRoot = fs::canonical(arg, ec) / "";
+    // A folder is served as a web root, even by a build that carries key pieces.
+    v.appRoot = fs::canonical(arg, ec) / "";
     if (ec) return errore("cannot resolve " + arg.string());
-    pacco.reset();
-    paginaRotta = false;
-    webRootForzata = true;
+    v.pacco.reset();
+    v.conChiave = false;
+    v.paginaRotta = false;
   } else if (!arg.empty()) {
-    paccoURL = fs::absolute(arg, ec);
-    pacco = apriPacco();
-    if (!pacco)
+    v.paccoURL = fs::absolute(arg, ec);
+    v.pacco = apriPacco(v.paccoURL, PACCO_A, PACCO_B);
+    if (!v.pacco)
       return errore(arg.string() +
                     " does not open: it must be sealed with this build's key (build/private/package.key), "
                     "and the build must carry key pieces");
-    paginaRotta = false;
-  } else if (paginaRotta) {
-    return errore(paccoURL.string() + " does not open with this build's key");
+    v.paginaRotta = false;
+  } else if (v.paginaRotta) {
+    return errore(v.paccoURL.string() + " does not open with this build's key");
   }
-  CSP = caricaCSP();
+  v.CSP = caricaCSP(v.pagine());
 
-  LocalServer server;
+  LocalServer server(v.impostazioniServer());
   if (!server.start(8757)) return errore("no loopback port could be bound");
-  std::printf("%u %s\n", static_cast<unsigned>(server.port()), gettone.c_str());
+  std::printf("%u %s\n", static_cast<unsigned>(server.port()), v.gettone.c_str());
   std::fflush(stdout);
 
   int sig = 0;

@@ -9,7 +9,7 @@ PKGS="build-essential cmake ninja-build pkg-config git ca-certificates
   libgtk-3-dev libwebkit2gtk-4.1-dev bubblewrap xdg-dbus-proxy
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev libglib2.0-bin procps
   xvfb xauth dbus dbus-x11 xdotool x11-utils openbox poppler-utils qpdf weston libweston-10-dev
-  desktop-file-utils appstream librsvg2-bin man-db file"
+  desktop-file-utils appstream librsvg2-bin man-db file locales"
 
 missing=""
 for p in $PKGS; do

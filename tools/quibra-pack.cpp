@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/file_atomico.h"
+#include "base/file_atomico.h"
 #include "package/pacco.h"
 #include "package/scrittore.h"
 

@@ -5,6 +5,8 @@
 // Usage: bridge-host-work DOCUMENT CHUNK_BYTES
 // DOCUMENT is the file the app archived; it is read in CHUNK_BYTES pieces.
 // Prints one JSON object of milliseconds, each the sum over all pieces:
+//   body_ms         reading the save_chunk body from its JSON text, as the
+//                   shell receives it from the page script
 //   unknown_ms      an unknown command carrying the piece's Base64 text
 //   save_chunk_ms   save_chunk of that text into one pending save
 //   archive_read_ms archive_read of the piece
@@ -19,8 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/valori.h"
-#include "bridge/base64.h"
+#include "base/base64.h"
 #include "bridge/bridge.h"
 #include "desktop_vuoto.h"
 
@@ -60,22 +61,24 @@ int main(int argc, char** argv) {
   char tmp[] = "/tmp/quibra-host-work-XXXXXX";
   if (!::mkdtemp(tmp)) return 1;
   const fs::path cartella = tmp;
-  env.clear();
-  env["QUIBRA_ARCHIVE_DIR"] = doc.parent_path().string();
-  env["QUIBRA_PREFS_FILE"] = (cartella / "preferenze.json").string();
-
   DesktopVuoto desk;
-  Bridge bridge(desk);
+  Bridge bridge(desk, impostazioniDa({{"QUIBRA_ARCHIVE_DIR", doc.parent_path().string()},
+                                      {"QUIBRA_PREFS_FILE", (cartella / "preferenze.json").string()}}));
   std::ifstream in(doc, std::ios::binary);
   std::vector<unsigned char> bytes(pezzo);
   Risposta r = Risposta::vuota();
   tempo(bridge, messaggio("save_begin", {"bench.bin"}), &r);
   const std::string id = r.testo();
-  double unknown = 0, save = 0, read = 0, prefs = 0;
+  double corpo = 0, unknown = 0, save = 0, read = 0, prefs = 0;
   bool ok = true;
   for (std::size_t i = 0; i < n; ++i) {
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(pezzo));
     std::string testo = base64Encode(bytes.data(), bytes.size());
+    std::string json = "{\"name\":\"save_chunk\",\"args\":[\"" + id + "\",\"" + testo + "\"]}";
+    auto t0 = Orologio::now();
+    auto letto = valoreDaTestoJson(std::move(json));
+    corpo += std::chrono::duration<double, std::milli>(Orologio::now() - t0).count();
+    ok = ok && letto && leggiCorpo(*letto) && leggiCorpo(*letto)->args.testo(1) == testo;
     unknown += tempo(bridge, messaggio("nope", {id, testo}), &r);
     ok = ok && r.eErrore() && r.testo() == "unknown";
     save += tempo(bridge, messaggio("save_chunk", {id, std::move(testo)}), &r);
@@ -105,8 +108,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf(
-      "{\"rounds\":%zu,\"unknown_ms\":%.3f,\"save_chunk_ms\":%.3f,\"archive_read_ms\":%.3f,\"prefs_load_ms\":"
+      "{\"rounds\":%zu,\"body_ms\":%.3f,\"unknown_ms\":%.3f,\"save_chunk_ms\":%.3f,\"archive_read_ms\":%.3f,"
+      "\"prefs_load_ms\":"
       "%.3f}\n",
-      n, unknown, save, read, prefs);
+      n, corpo, unknown, save, read, prefs);
   return 0;
 }

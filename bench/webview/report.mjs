@@ -39,6 +39,7 @@ console.log(`   "host work" is the same command on the bridge alone, without the
 console.log(`   one empty round trip: ${f2(r.empty_roundtrip_ms)} ms`);
 row("save_chunk", r.save_chunk_ms, host.save_chunk_ms);
 row("floor: unknown command, same text", r.save_floor_ms, host.unknown_ms);
+if (host.body_ms !== undefined) console.log(`${pad("host: chunk bodies from their JSON", 34)} ${f1(host.body_ms)} ms`);
 console.log(`${pad("archive_finish (one atomic write)", 34)} ${f1(r.archive_finish_ms)} ms`);
 row("archive_read", r.archive_read_ms, host.archive_read_ms);
 row(`floor: prefs_load, ${r.reply_chars} chars`, r.read_floor_ms, host.prefs_load_ms);

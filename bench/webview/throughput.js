@@ -17,7 +17,9 @@
 // The runner takes memory figures between the marks below: the page logs
 // "mark NAME" and waits until the runner puts "ack-NAME" into the archive.
 const api = window.pywebview.api;
-const post = (body) => window.webkit.messageHandlers.quibra.postMessage(body);
+// The floor's message travels as the page script sends every call: the body
+// as JSON text under the bridge's key.
+const post = (body) => window.webkit.messageHandlers.quibra.postMessage({ __quibraCorpo: JSON.stringify(body) });
 const now = () => performance.now();
 const MiB = 1 << 20;
 const CHUNK = 4 * MiB;

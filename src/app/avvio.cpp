@@ -6,12 +6,9 @@
 #include <cstdio>
 #include <system_error>
 
+#include "app/chiavi.h"
 #include "app/lingua.h"
-#include "app/valori.h"
-#include "package/chiavi.h"
-#include "package/pacco.h"
 #include "quibra/config.h"
-#include "server/pagina.h"
 
 namespace quibra {
 
@@ -39,60 +36,47 @@ std::optional<std::string> creaGettone() {
   return out;
 }
 
-std::string paginaScript() {
-  return R"JS((() => {
-  const call = (name, ...args) => window.webkit.messageHandlers.quibra.postMessage({ name, args });
-  const api = {};
-  for (const n of ["save_begin", "save_chunk", "save_finish", "archive_info", "archive_begin",
-                   "archive_finish", "archive_list", "archive_read", "archive_delete", "archive_reveal",
-                   "prefs_load", "prefs_save", "prefs_merge", "open_url", "selftest_done", "selftest_log",
-                   "selftest_snapshot", "selftest_input"]) {
-    api[n] = (...a) => call(n, ...a);
-  }
-  window.pywebview = { api };
-  window.__QUIBRA_NATIVE__ = "mac";
-})();
-)JS";
-}
-
-std::string sceltaSiteBase() {
+std::string sceltaSiteBase(const Ambiente& env) {
   static const std::string prefix = "http://127.0.0.1:";
-  if (envHas("QUIBRA_SITO")) {
-    std::string v = envGet("QUIBRA_SITO");
+  if (env.ha("QUIBRA_SITO")) {
+    std::string v = env.leggi("QUIBRA_SITO");
     if (v.compare(0, prefix.size(), prefix) == 0) return v;
   }
   return QUIBRA_SITE_BASE;
 }
 
-std::optional<std::string> avvio(const fs::path& resources, char** environ_) {
+FontePagine ValoriAvvio::pagine() const { return FontePagine{pacco, conChiave, appRoot}; }
+
+ImpostazioniServer ValoriAvvio::impostazioniServer() const {
+  return ImpostazioniServer{gettone, CSP, mimeTypes, pagine()};
+}
+
+Errore avvio(const fs::path& resources, char** environ_, std::string scriptPagina, ValoriAvvio& v) {
   // 1. The web root for web-root mode.
-  appRoot = resources / "app" / "";
+  v.appRoot = resources / "app" / "";
   // 2. The environment map; a distribution build ignores the environment.
-  env.clear();
-  if (!QUIBRA_DISTRIBUTION && environ_) {
-    for (char** e = environ_; *e; ++e) {
-      std::string kv(*e);
-      auto eq = kv.find('=');
-      if (eq == std::string::npos) continue;
-      env.emplace(kv.substr(0, eq), kv.substr(eq + 1));
-    }
-  }
+  //    The data locations and self-test mode follow from it alone.
+  v.env = Ambiente::daProcesso(environ_);
+  v.luoghi = luoghiDa(v.env);
+  v.selftest = modoSelftestDa(v.env);
+  v.debug = v.env.ha("QUIBRA_DEBUG");
   // 3. Interface language.
-  uiLang = linguaApp();
+  v.uiLang = linguaApp(v.luoghi.prefsFile);
   // 4-6. The package.
-  paccoURL = resources / "app.pak";
-  pacco = apriPacco();
-  paginaRotta = PACCO_A.size() == 32 && !pacco;
+  v.paccoURL = resources / "app.pak";
+  v.conChiave = PACCO_A.size() == 32;
+  v.pacco = apriPacco(v.paccoURL, PACCO_A, PACCO_B);
+  v.paginaRotta = v.conChiave && !v.pacco;
   // 7. The access token; never run with a weak one.
   auto t = creaGettone();
-  if (!t) return std::string("quibra: the system's secure random generator failed");
-  gettone = *t;
+  if (!t) return "quibra: the system's secure random generator failed";
+  v.gettone = *t;
   // 8-9. Response policy.
-  CSP = caricaCSP();
-  mimeTypes = tabellaMime();
+  v.CSP = caricaCSP(v.pagine());
+  v.mimeTypes = tabellaMime();
   // 10-11.
-  siteBase = sceltaSiteBase();
-  bridgeJS = paginaScript();
+  v.siteBase = sceltaSiteBase(v.env);
+  v.bridgeJS = std::move(scriptPagina);
   return std::nullopt;
 }
 

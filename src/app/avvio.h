@@ -1,11 +1,45 @@
 #pragma once
-// Start-up: computes the process-wide values in their fixed order.
-#include <array>
+// Start-up: computes the values the process runs with, once, in their fixed
+// order. Everything built later receives what it needs from them.
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/ambiente.h"
+#include "app/luoghi.h"
+#include "app/modo_selftest.h"
+#include "base/errore.h"
+#include "package/pacco.h"
+#include "server/local_server.h"
+#include "server/pagina.h"
 
 namespace quibra {
+
+struct ValoriAvvio {
+  std::filesystem::path appRoot;  // <resources>/app/
+  Ambiente env;                   // empty in a distribution build
+  Luoghi luoghi;
+  ModoSelftest selftest;
+  bool debug = false;                           // QUIBRA_DEBUG: the web inspector
+  std::string uiLang;                           // the first interface language
+  std::filesystem::path paccoURL;               // <resources>/app.pak
+  std::shared_ptr<const PaccoSigillato> pacco;  // opened package, or null
+  bool conChiave = false;                       // the build carries key pieces
+  bool paginaRotta = false;                     // key pieces present, package not open
+  std::string gettone;                          // 48 lower-case hex characters
+  std::string CSP;
+  std::map<std::string, std::string> mimeTypes;
+  std::string siteBase;
+  std::string bridgeJS;
+
+  // Where the server reads pages from, and its whole settings.
+  FontePagine pagine() const;
+  ImpostazioniServer impostazioniServer() const;
+};
 
 // <folder of the executable>/../share/quibra, when it exists.
 std::optional<std::filesystem::path> resourceDir();
@@ -14,14 +48,12 @@ std::optional<std::filesystem::path> resourceDir();
 // nullopt when the generator fails.
 std::optional<std::string> creaGettone();
 
-// The page script installed at document start.
-std::string paginaScript();
+// The site base: QUIBRA_SITO only when it starts with "http://127.0.0.1:".
+std::string sceltaSiteBase(const Ambiente& env);
 
-// siteBase from env (QUIBRA_SITO only when it starts with "http://127.0.0.1:").
-std::string sceltaSiteBase();
-
-// Steps 1 to 11 over the given resource directory. Returns an error text when
-// the process must stop (no secure random bytes).
-std::optional<std::string> avvio(const std::filesystem::path& resources, char** environ);
+// Every start-up step over the given resource directory and environment; the
+// page script is the bridge's (the layer above knows its commands). Fails
+// when the process must stop (no secure random bytes).
+Errore avvio(const std::filesystem::path& resources, char** environ, std::string scriptPagina, ValoriAvvio& out);
 
 }  // namespace quibra

@@ -2,10 +2,8 @@
 
 #include <glib.h>
 
-#include "app/file_atomico.h"
-#include "app/luoghi.h"
 #include "app/preferenze_host.h"
-#include "app/valori.h"
+#include "base/file_atomico.h"
 
 namespace quibra {
 
@@ -32,12 +30,15 @@ std::vector<std::string> lingueSistema() {
   return out;
 }
 
-std::string linguaApp() { return linguaDa(leggiFile(prefsFile()), lingueSistema()); }
+std::string linguaApp(const std::filesystem::path& prefsFile) {
+  return linguaDa(leggiFile(prefsFile), lingueSistema());
+}
 
-std::string L(std::string_view it, std::string_view en, std::string_view de, std::string_view fr) {
-  if (uiLang == "it") return std::string(it);
-  if (uiLang == "de") return std::string(de);
-  if (uiLang == "fr") return std::string(fr);
+std::string L(std::string_view lang, std::string_view it, std::string_view en, std::string_view de,
+              std::string_view fr) {
+  if (lang == "it") return std::string(it);
+  if (lang == "de") return std::string(de);
+  if (lang == "fr") return std::string(fr);
   return std::string(en);
 }
 

@@ -5,15 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/valori.h"
-
 namespace quibra {
 
 namespace fs = std::filesystem;
 
 namespace {
-// A plain file-system path: absolute as is, relative to the current directory
-// at the time of the call; no "~" expansion.
+// A plain file-system path: absolute as is, relative to the current directory;
+// no "~" expansion.
 fs::path comePercorso(const std::string& value) {
   fs::path p(value);
   if (p.is_absolute()) return p;
@@ -38,22 +36,24 @@ fs::path userDataDir() {
   return fs::path(d);
 }
 
-std::optional<fs::path> selftestHome() {
-  if (!envHas("QUIBRA_SELFTEST")) return std::nullopt;
-  fs::path r = comePercorso(envGet("QUIBRA_SELFTEST"));
-  return comeCartella(r.parent_path() / "dati-prova");
-}
-
-fs::path archiveDir() {
-  if (envHas("QUIBRA_ARCHIVE_DIR")) return comeCartella(comePercorso(envGet("QUIBRA_ARCHIVE_DIR")));
-  if (auto h = selftestHome()) return comeCartella(*h / "archivio");
-  return comeCartella(userDataDir() / "Quibra" / "Archivio");
-}
-
-fs::path prefsFile() {
-  if (envHas("QUIBRA_PREFS_FILE")) return comePercorso(envGet("QUIBRA_PREFS_FILE"));
-  if (auto h = selftestHome()) return *h / "preferenze.json";
-  return userDataDir() / "Quibra" / "preferenze.json";
+Luoghi luoghiDa(const Ambiente& env) {
+  Luoghi l;
+  if (env.ha("QUIBRA_SELFTEST"))
+    l.selftestHome = comeCartella(comePercorso(env.leggi("QUIBRA_SELFTEST")).parent_path() / "dati-prova");
+  if (env.ha("QUIBRA_ARCHIVE_DIR"))
+    l.archiveDir = comeCartella(comePercorso(env.leggi("QUIBRA_ARCHIVE_DIR")));
+  else if (l.selftestHome)
+    l.archiveDir = comeCartella(*l.selftestHome / "archivio");
+  else
+    l.archiveDir = comeCartella(userDataDir() / "Quibra" / "Archivio");
+  if (env.ha("QUIBRA_PREFS_FILE"))
+    l.prefsFile = comePercorso(env.leggi("QUIBRA_PREFS_FILE"));
+  else if (l.selftestHome)
+    l.prefsFile = *l.selftestHome / "preferenze.json";
+  else
+    l.prefsFile = userDataDir() / "Quibra" / "preferenze.json";
+  l.archivioPredefinito = !env.ha("QUIBRA_ARCHIVE_DIR") && !l.selftestHome;
+  return l;
 }
 
 }  // namespace quibra

@@ -2,8 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/file_atomico.h"
-#include "app/luoghi.h"
+#include "base/file_atomico.h"
 
 namespace quibra {
 
@@ -16,8 +15,8 @@ std::optional<std::string> preferenzaTesto(const std::optional<std::string>& tex
   return it->get<std::string>();
 }
 
-std::optional<std::string> preferenzaTesto(std::string_view key) {
-  return preferenzaTesto(leggiFile(prefsFile()), key);
+std::optional<std::string> preferenzaTesto(const std::filesystem::path& prefsFile, std::string_view key) {
+  return preferenzaTesto(leggiFile(prefsFile), key);
 }
 
 }  // namespace quibra

@@ -1,5 +1,6 @@
 #pragma once
 // The two preference keys the host itself reads ("quibra-lang", "quibra-theme").
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,6 @@ namespace quibra {
 // whose top level is an object and the member is a string.
 std::optional<std::string> preferenzaTesto(const std::optional<std::string>& text, std::string_view key);
 // The same, read afresh from the preferences file.
-std::optional<std::string> preferenzaTesto(std::string_view key);
+std::optional<std::string> preferenzaTesto(const std::filesystem::path& prefsFile, std::string_view key);
 
 }  // namespace quibra

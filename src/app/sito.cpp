@@ -1,13 +1,13 @@
 #include "app/sito.h"
 
-#include "app/valori.h"
 #include "quibra/config.h"
 
 namespace quibra {
 
 std::string appVersion() { return QUIBRA_VERSION; }
 
-std::optional<std::string> sitePage(const std::string& page, const std::string& lang) {
+std::optional<std::string> sitePage(const std::string& siteBase, const std::string& page,
+                                    const std::string& lang, const std::string& uiLang) {
   std::string l = (lang == "it" || lang == "de" || lang == "fr" || lang == "en") ? lang : uiLang;
   if (page == "legale") {
     if (l == "it") return siteBase + "/it/condizioni/";

@@ -1,12 +1,12 @@
 #include "bridge/archivio.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <memory>
 
-#include "app/luoghi.h"
-#include "bridge/unicode.h"
+#include "base/unicode.h"
 
 namespace quibra {
 
@@ -19,38 +19,54 @@ fs::path senzaBarra(fs::path p) {
   return p;
 }
 
-// A non-hidden entry of dir whose NFC name equals n (already NFC).
-std::optional<std::string> voceEquivalente(const fs::path& dir, const std::string& n) {
+struct Equivalente {
+  std::string nome;
+  bool elencata;
+};
+
+// A non-hidden entry of dir whose NFC name equals n (already NFC): the first
+// one the list shows, else the first of any kind.
+std::optional<Equivalente> voceEquivalente(const fs::path& dir, const std::string& n) {
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
   if (!d) return std::nullopt;
+  std::optional<Equivalente> altra;
   while (dirent* e = ::readdir(d.get())) {
     std::string_view nome = e->d_name;
     if (nome.empty() || nome[0] == '.') continue;
-    if (auto c = nfc(nome); c && *c == n) return std::string(nome);
+    auto c = nfc(nome);
+    if (!c || *c != n) continue;
+    if (voceElencata(::dirfd(d.get()), e->d_name)) return Equivalente{std::string(nome), true};
+    if (!altra) altra = Equivalente{std::string(nome), false};
   }
-  return std::nullopt;
+  return altra;
 }
 }  // namespace
 
-std::string cartellaArchivio() { return senzaBarra(archiveDir()).string(); }
+bool voceElencata(int cartella, const char* nome) {
+  struct stat st;
+  return ::fstatat(cartella, nome, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
 
-std::optional<fs::path> archiveItem(std::string_view name) {
+std::string cartellaArchivio(const fs::path& archiveDir) { return senzaBarra(archiveDir).string(); }
+
+std::optional<fs::path> archiveItem(const fs::path& archiveDir, std::string_view name) {
   while (!name.empty() && name.back() == '/') name.remove_suffix(1);
   auto barra = name.rfind('/');
   std::string n(barra == std::string_view::npos ? name : name.substr(barra + 1));
   if (n.empty() || n == "." || n == ".." || n[0] == '.') return std::nullopt;
   if (n.find('\0') != std::string::npos) return std::nullopt;
 
-  fs::path base = senzaBarra(archiveDir());
+  fs::path base = senzaBarra(archiveDir);
   fs::path c = (base / n).lexically_normal();
   if (senzaBarra(c.parent_path()) != base) return std::nullopt;
 
+  // The entry of that very name when the list shows it; else the entry the
+  // list shows under this name, so that every listed name reaches its file.
+  if (voceElencata(AT_FDCWD, c.c_str())) return c;
+  auto forma = nfc(n);
+  auto altra = forma ? voceEquivalente(base, *forma) : std::nullopt;
   struct stat st;
-  if (::lstat(c.c_str(), &st) != 0) {
-    if (auto forma = nfc(n)) {
-      if (auto altro = voceEquivalente(base, *forma)) return base / *altro;
-    }
-  }
+  if (altra && (altra->elencata || ::lstat(c.c_str(), &st) != 0)) return base / altra->nome;
   return c;
 }
 

@@ -11,22 +11,31 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 
-#include "app/file_atomico.h"
-#include "app/luoghi.h"
-#include "app/valori.h"
+#include "base/base64.h"
+#include "base/file_atomico.h"
+#include "base/unicode.h"
 #include "bridge/archivio.h"
-#include "bridge/base64.h"
 #include "bridge/bridge.h"
 #include "bridge/nomi_file.h"
 #include "bridge/sistema.h"
-#include "bridge/unicode.h"
 
 namespace quibra {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+struct Descrittore {
+  int fd;
+  explicit Descrittore(int f) : fd(f) {}
+  Descrittore(const Descrittore&) = delete;
+  Descrittore& operator=(const Descrittore&) = delete;
+  ~Descrittore() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 double secondi(const timespec& t) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
@@ -62,14 +71,14 @@ std::optional<std::string> leggiIntervallo(int fd, std::int64_t offset, std::int
 }  // namespace
 
 void Bridge::archiveInfo(const Argomenti&, Rispondi& r) {
-  r(Risposta::diOggetto({{"dir", cartellaArchivio()}}));
+  r(Risposta::diOggetto({{"dir", cartellaArchivio(luoghi().archiveDir)}}));
 }
 
 void Bridge::archiveFinish(const Argomenti& a, Rispondi& r) {
   auto nodo = parts.extract(a.testo(0));
   if (nodo.empty()) return r(Risposta::conErrore("missing"));
   PendingSave save = std::move(nodo.mapped());
-  fs::path cartella = archiveDir();
+  const fs::path& cartella = luoghi().archiveDir;
   if (auto err = creaCartella(cartella)) return r(Risposta::conErrore(*err));
   fs::path dest = uniqueURL(cartella, save.name);
   if (auto err = scriviAtomico(dest, save.data.bytes())) return r(Risposta::conErrore(*err));
@@ -79,7 +88,15 @@ void Bridge::archiveFinish(const Argomenti& a, Rispondi& r) {
 
 void Bridge::archiveList(const Argomenti&, Rispondi& r) {
   std::vector<Risposta::Elemento> voci;
-  fs::path cartella = archiveDir();
+  // Files whose names are equal in NFC would show as one name twice, and
+  // that name reaches only one of them: the one archiveItem picks (the file
+  // of exactly that name, else the first listed) is the one shown.
+  struct Mostrata {
+    std::size_t indice;
+    bool esatta;
+  };
+  std::unordered_map<std::string, Mostrata> mostrate;
+  const fs::path& cartella = luoghi().archiveDir;
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(cartella.c_str()), ::closedir);
   if (d) {
     while (dirent* e = ::readdir(d.get())) {
@@ -91,35 +108,42 @@ void Bridge::archiveList(const Argomenti&, Rispondi& r) {
       // A name that is not UTF-8 cannot reach the page, nor come back from it.
       auto composto = nfc(nome);
       if (!composto) continue;
-      voci.push_back({{"name", std::move(*composto)},
-                      {"size", static_cast<std::int64_t>(st.st_size)},
-                      {"mtime", secondi(st.st_mtim)}});
+      const bool esatta = *composto == nome;
+      auto [m, nuova] = mostrate.try_emplace(*composto, Mostrata{voci.size(), esatta});
+      if (!nuova && (m->second.esatta || !esatta)) continue;
+      Risposta::Elemento voce{{"name", std::move(*composto)},
+                              {"size", static_cast<std::int64_t>(st.st_size)},
+                              {"mtime", secondi(st.st_mtim)}};
+      if (nuova) {
+        voci.push_back(std::move(voce));
+      } else {
+        voci[m->second.indice] = std::move(voce);
+        m->second.esatta = true;
+      }
     }
   }
   r(Risposta::diLista(std::move(voci)));
 }
 
 void Bridge::archiveRead(const Argomenti& a, Rispondi& r) {
-  auto file = archiveItem(a.testo(0));
+  auto file = archiveItem(luoghi().archiveDir, a.testo(0));
   if (!file) return r(Risposta::vuota());
-  int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return r(Risposta::vuota());
+  // Closed on every way out, a failed allocation for a large range included.
+  Descrittore f{::open(file->c_str(), O_RDONLY | O_CLOEXEC)};
+  if (f.fd < 0) return r(Risposta::vuota());
   std::int64_t offset = std::max<std::int64_t>(a.intero(1), 0);
   std::int64_t lunghezza = std::max<std::int64_t>(a.intero(2), 0);
-  auto bytes = leggiIntervallo(fd, offset, lunghezza);
-  int e = errno;
-  ::close(fd);
-  if (!bytes) return r(Risposta::conErrore(std::strerror(e)));
+  auto bytes = leggiIntervallo(f.fd, offset, lunghezza);
+  if (!bytes) return r(Risposta::conErrore(std::strerror(errno)));
   r(Risposta::diTesto(base64Encode(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size())));
 }
 
 void Bridge::archiveDelete(const Argomenti& a, Rispondi& r) {
-  auto file = archiveItem(a.testo(0));
+  auto file = archiveItem(luoghi().archiveDir, a.testo(0));
   if (!file) return r(Risposta::conErrore("missing"));
   // Only the user's own archive goes to the trash; a test or override folder
   // is emptied for good.
-  bool predefinita = !envHas("QUIBRA_ARCHIVE_DIR") && !selftestHome();
-  if (predefinita) {
+  if (luoghi().archivioPredefinito) {
     if (auto err = desktop_.trash(*file)) return r(Risposta::conErrore(*err));
   } else if (::unlink(file->c_str()) != 0) {
     return r(Risposta::conErrore(std::strerror(errno)));
@@ -128,8 +152,10 @@ void Bridge::archiveDelete(const Argomenti& a, Rispondi& r) {
 }
 
 void Bridge::archiveReveal(const Argomenti&, Rispondi& r) {
-  fs::path cartella = archiveDir();
-  creaCartella(cartella);
+  const fs::path& cartella = luoghi().archiveDir;
+  // A folder that cannot be made is still handed over: the file manager
+  // then says itself why it cannot show it.
+  (void)creaCartella(cartella);
   if (auto uri = uriDaPercorso(cartella)) desktop_.openURI(*uri);
   r(Risposta::vero());
 }

@@ -8,13 +8,14 @@
 
 namespace quibra {
 
-const std::unordered_map<std::string_view, Bridge::Comando>& Bridge::tabella() {
-  static const std::unordered_map<std::string_view, Comando> t = {
+// The one list of page commands, in the order the page script defines them.
+const std::vector<std::pair<std::string_view, Bridge::Comando>>& Bridge::elenco() {
+  static const std::vector<std::pair<std::string_view, Comando>> e = {
       {"save_begin", &Bridge::saveBegin},
-      {"archive_begin", &Bridge::saveBegin},
       {"save_chunk", &Bridge::saveChunk},
       {"save_finish", &Bridge::saveFinish},
       {"archive_info", &Bridge::archiveInfo},
+      {"archive_begin", &Bridge::saveBegin},
       {"archive_finish", &Bridge::archiveFinish},
       {"archive_list", &Bridge::archiveList},
       {"archive_read", &Bridge::archiveRead},
@@ -29,7 +30,18 @@ const std::unordered_map<std::string_view, Bridge::Comando>& Bridge::tabella() {
       {"selftest_snapshot", &Bridge::selftestSnapshot},
       {"selftest_input", &Bridge::selftestInput},
   };
+  return e;
+}
+
+const std::unordered_map<std::string_view, Bridge::Comando>& Bridge::tabella() {
+  static const std::unordered_map<std::string_view, Comando> t(elenco().begin(), elenco().end());
   return t;
+}
+
+std::vector<std::string_view> Bridge::nomiComandi() {
+  std::vector<std::string_view> nomi;
+  for (const auto& [nome, _] : elenco()) nomi.push_back(nome);
+  return nomi;
 }
 
 void Bridge::ricevi(const Messaggio& body, Rispondi reply) {

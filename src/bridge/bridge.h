@@ -4,8 +4,13 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "app/luoghi.h"
+#include "app/modo_selftest.h"
 #include "bridge/desktop.h"
 #include "bridge/documento.h"
 #include "bridge/messaggio.h"
@@ -13,11 +18,21 @@
 
 namespace quibra {
 
+// What the commands need to know, fixed at start-up; the interface language
+// is asked for when a command needs it, because the shell changes it later.
+struct ImpostazioniBridge {
+  Luoghi luoghi;
+  ModoSelftest selftest;
+  std::string siteBase;
+  std::function<std::string()> uiLang = [] { return std::string("en"); };
+};
+
 class Bridge {
  public:
   using Rispondi = std::function<void(Risposta)>;
 
-  explicit Bridge(Desktop& desktop) : desktop_(desktop) {}
+  Bridge(Desktop& desktop, ImpostazioniBridge impostazioni)
+      : desktop_(desktop), impostazioni_(std::move(impostazioni)) {}
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
@@ -25,6 +40,9 @@ class Bridge {
   // this returns, or later from a desktop callback (save panel, snapshot,
   // input). Failures never escape; they become the reply.
   void ricevi(const Messaggio& body, Rispondi reply);
+
+  // The page's command names, in the order the page script defines them.
+  static std::vector<std::string_view> nomiComandi();
 
   // Saves still pending (begun and not yet finished).
   std::size_t salvataggiInCorso() const { return parts.size(); }
@@ -36,6 +54,7 @@ class Bridge {
   };
 
   using Comando = void (Bridge::*)(const Argomenti&, Rispondi&);
+  static const std::vector<std::pair<std::string_view, Comando>>& elenco();
   static const std::unordered_map<std::string_view, Comando>& tabella();
 
   // Chunked save.
@@ -61,7 +80,10 @@ class Bridge {
   void selftestSnapshot(const Argomenti& a, Rispondi& r);
   void selftestInput(const Argomenti& a, Rispondi& r);
 
+  const Luoghi& luoghi() const { return impostazioni_.luoghi; }
+
   Desktop& desktop_;
+  const ImpostazioniBridge impostazioni_;
   std::unordered_map<std::string, PendingSave> parts;
 };
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "bridge/unicode.h"
+#include "base/unicode.h"
 
 namespace quibra {
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/errore.h"
+
 namespace quibra {
 
 // One synthetic input event. Points are in web-view coordinates (origin at
@@ -30,9 +32,9 @@ struct InputEvent {
 
 class Desktop {
  public:
-  using Bytes = std::vector<unsigned char>;
+  using Png = std::vector<unsigned char>;
   using Scelta = std::function<void(std::optional<std::filesystem::path>)>;
-  using Istantanea = std::function<void(std::optional<Bytes> png, std::optional<std::string> errore)>;
+  using Istantanea = std::function<void(std::optional<Png> png, std::optional<std::string> errore)>;
 
   virtual ~Desktop() = default;
 
@@ -45,9 +47,9 @@ class Desktop {
   // Opens a URL, or a folder given as a file:// URI, with the default
   // application; the outcome is not reported.
   virtual void openURI(const std::string& uri) = 0;
-  // Moves the file to the user's trash; nullopt on success, else the error's
-  // own message (see spostaNelCestino for the GIO implementation).
-  virtual std::optional<std::string> trash(const std::filesystem::path& file) = 0;
+  // Moves the file to the user's trash; fails with the error's own message
+  // (see spostaNelCestino for the GIO implementation).
+  virtual Errore trash(const std::filesystem::path& file) = 0;
   // Re-reads the preferences and applies the window theme; nothing without a window.
   virtual void refreshTheme() = 0;
   // The normal quit path (asks the page first when it reports a running job).

@@ -6,7 +6,8 @@
 namespace quibra {
 
 void Bridge::openUrl(const Argomenti& a, Rispondi& r) {
-  if (auto indirizzo = sitePage(a.testo(0), a.testo(1)); indirizzo && uriValido(*indirizzo))
+  if (auto indirizzo = sitePage(impostazioni_.siteBase, a.testo(0), a.testo(1), impostazioni_.uiLang());
+      indirizzo && uriValido(*indirizzo))
     desktop_.openURI(*indirizzo);
   r(Risposta::vero());
 }

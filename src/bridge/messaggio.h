@@ -1,7 +1,7 @@
 #pragma once
 // What arrives from the page over the bridge, independent of WebKit: a value
-// tree that the shell fills from a JSCValue (or tests from JSON), the parsed
-// body { name, args } and the two argument rules every command uses.
+// tree that the shell fills from the body's JSON text (tests from JSON too),
+// the parsed body { name, args } and the two argument rules every command uses.
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -54,8 +54,36 @@ class Valore {
 // A message body is one value.
 using Messaggio = Valore;
 
-// The JSON value as a message value (for the shell, tests and tools).
+// The JSON value as a message value (for tests and tools).
 Valore valoreDaJson(const nlohmann::json& j);
+
+// The longest body, as JSON text, that the bridge reads: far above the web
+// application's chunks (4 MiB, 5.6 MB as Base64), far below what would strain
+// the host's memory.
+inline constexpr std::size_t kMaxCorpoJson = std::size_t{64} << 20;
+// Containers nested deeper than this read as null: no command looks that
+// deep, and nothing a page sends can exhaust the stack.
+inline constexpr std::size_t kProfonditaMax = 32;
+
+// The page script sends each body already as JSON text, the one member of
+// an object under this key: WebKit then carries a single string instead of
+// converting the body value by value. A body posted directly by the page is
+// serialized by the host with the same function.
+inline constexpr char kChiaveCorpoJson[] = "__quibraCorpo";
+// JavaScript expression whose value is a function (body, limite) giving the
+// body's JSON text, or null when it would be longer than `limite` or cannot
+// be written. It keeps the readings of values that JSON text would change:
+// undefined (also as a member) and BigInt as null, the infinities as the
+// largest numbers, so that an integer argument reads as before. A typed
+// array, whose elements no command reads, becomes an empty object.
+const char* serializzatoreCorpoJS();
+
+// A message body from its JSON text (UTF-8), in time linear in its length.
+// Strings arrive whole, U+0000 included; an escaped unpaired surrogate
+// becomes U+FFFD, as a UTF-8 encoder writes it. nullopt when the text is
+// longer than `limite`, is not exactly one JSON value, or memory runs out:
+// the bridge answers "bad message".
+std::optional<Valore> valoreDaTestoJson(std::string testo, std::size_t limite = kMaxCorpoJson);
 
 // Positional arguments with the lenient reading rules: a missing or mistyped
 // argument reads as "" or 0, never as an error.

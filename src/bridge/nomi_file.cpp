@@ -1,9 +1,13 @@
 #include "bridge/nomi_file.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <utf8proc.h>
 
-#include "bridge/unicode.h"
+#include <memory>
+#include <unordered_set>
+
+#include "base/unicode.h"
 
 namespace quibra {
 
@@ -105,9 +109,18 @@ std::string safeName(std::string_view name) {
 }
 
 fs::path uniqueURL(const fs::path& folder, std::string_view name) {
-  auto esiste = [](const fs::path& p) {
+  // The page sees names in NFC, so a name that differs from an entry only in
+  // its normalization would show as the same name twice: it is taken too.
+  std::unordered_set<std::string> composti;
+  if (std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(folder.c_str()), ::closedir); d) {
+    while (dirent* e = ::readdir(d.get()))
+      if (auto c = nfc(e->d_name)) composti.insert(std::move(*c));
+  }
+  auto esiste = [&composti](const fs::path& p) {
     struct stat st;
-    return ::lstat(p.c_str(), &st) == 0;
+    if (::lstat(p.c_str(), &st) == 0) return true;
+    auto c = nfc(p.filename().string());
+    return c && composti.contains(*c);
   };
   fs::path c = folder / fs::path(std::string(name));
   NomeDiviso d = dividiNome(name);

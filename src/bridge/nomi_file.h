@@ -8,9 +8,8 @@
 namespace quibra {
 
 inline constexpr std::size_t kMaxCaratteriNome = 180;  // user-perceived characters
-// Linux file names are limited to 255 bytes, and the numbered variant and the
-// atomic write's temporary name add to the name; this keeps every one of them
-// creatable.
+// Linux file names are limited to 255 bytes, and the numbered variant adds
+// to the name; this keeps every one of them creatable.
 inline constexpr std::size_t kMaxByteNome = 220;
 
 // The extension is the text after the last full stop, unless that full stop
@@ -29,7 +28,8 @@ NomeDiviso dividiNome(std::string_view name);
 std::string safeName(std::string_view name);
 
 // folder/name, or the first "base (n).ext" (n = 2, 3, ...) at which nothing
-// exists yet (a dangling symbolic link counts as something).
+// exists yet (a dangling symbolic link counts as something), nor an entry
+// whose name is the same in NFC.
 std::filesystem::path uniqueURL(const std::filesystem::path& folder, std::string_view name);
 
 }  // namespace quibra

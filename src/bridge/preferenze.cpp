@@ -1,30 +1,28 @@
 // Preferences store: prefs_load, prefs_save, prefs_merge.
-#include "app/file_atomico.h"
-#include "app/luoghi.h"
+#include "base/file_atomico.h"
+#include "base/json_ordinato.h"
+#include "base/unicode.h"
 #include "bridge/bridge.h"
-#include "bridge/json_ordinato.h"
-#include "bridge/unicode.h"
 
 namespace quibra {
 
 namespace fs = std::filesystem;
 
 namespace {
-std::optional<std::string> scriviPreferenze(std::string_view testo) {
-  fs::path file = prefsFile();
+Errore scriviPreferenze(const fs::path& file, std::string_view testo) {
   if (auto err = creaCartella(file.parent_path())) return err;
   return scriviAtomico(file, testo);
 }
 }  // namespace
 
 void Bridge::prefsLoad(const Argomenti&, Rispondi& r) {
-  auto testo = leggiFile(prefsFile());
+  auto testo = leggiFile(luoghi().prefsFile);
   if (!testo || !utf8Valido(*testo)) return r(Risposta::vuota());
   r(Risposta::diTesto(std::move(*testo)));
 }
 
 void Bridge::prefsSave(const Argomenti& a, Rispondi& r) {
-  if (auto err = scriviPreferenze(a.testo(0))) return r(Risposta::conErrore(*err));
+  if (auto err = scriviPreferenze(luoghi().prefsFile, a.testo(0))) return r(Risposta::conErrore(*err));
   desktop_.refreshTheme();
   r(Risposta::vero());
 }
@@ -36,7 +34,7 @@ void Bridge::prefsMerge(const Argomenti& a, Rispondi& r) {
   // A missing, damaged or non-object file counts as no preferences.
   NodoJson prefs;
   prefs.tipo = NodoJson::Tipo::Oggetto;
-  if (auto testo = leggiFile(prefsFile())) {
+  if (auto testo = leggiFile(luoghi().prefsFile)) {
     if (auto attuali = leggiJson(*testo); attuali && attuali->tipo == NodoJson::Tipo::Oggetto)
       prefs = std::move(*attuali);
   }
@@ -48,7 +46,7 @@ void Bridge::prefsMerge(const Argomenti& a, Rispondi& r) {
       prefs.oggetto.insert_or_assign(chiave, std::move(valore));
   }
 
-  if (auto err = scriviPreferenze(scriviJson(prefs))) return r(Risposta::conErrore(*err));
+  if (auto err = scriviPreferenze(luoghi().prefsFile, scriviJson(prefs))) return r(Risposta::conErrore(*err));
   desktop_.refreshTheme();
   r(Risposta::vero());
 }

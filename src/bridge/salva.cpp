@@ -1,14 +1,13 @@
 // Chunked save: save_begin / archive_begin, save_chunk, save_finish.
 #include <utility>
 
-#include "app/file_atomico.h"
-#include "app/luoghi.h"
-#include "bridge/base64.h"
+#include "base/base64.h"
+#include "base/file_atomico.h"
+#include "base/identificatore.h"
+#include "base/unicode.h"
 #include "bridge/bridge.h"
-#include "bridge/identificatore.h"
 #include "bridge/nomi_file.h"
 #include "bridge/sistema.h"
-#include "bridge/unicode.h"
 
 namespace quibra {
 
@@ -18,7 +17,9 @@ namespace {
 
 Risposta scrivi(const fs::path& dest, const Documento& data) {
   if (auto err = scriviAtomico(dest, data.bytes())) return Risposta::conErrore(*err);
-  return Risposta::diTesto(dest.string());
+  // The page reads an empty path as a cancelled save: a path that is not
+  // UTF-8 goes as readable text instead.
+  return Risposta::diTesto(percorsoMostrato(dest));
 }
 
 // The user may type a name without the document's extension, or with
@@ -72,7 +73,7 @@ void Bridge::saveFinish(const Argomenti& a, Rispondi& r) {
   if (nodo.empty()) return r(Risposta::conErrore("missing"));
   PendingSave save = std::move(nodo.mapped());
 
-  if (auto home = selftestHome()) {
+  if (const auto& home = luoghi().selftestHome) {
     fs::path cartella = *home / "salvati";
     if (auto err = creaCartella(cartella)) return r(Risposta::conErrore(*err));
     return r(scrivi(uniqueURL(cartella, save.name), save.data));

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "base/utf8.h"
+
 namespace quibra {
 
 namespace {
@@ -12,6 +14,13 @@ struct Libera {
 };
 using Testo = std::unique_ptr<gchar, Libera>;
 }  // namespace
+
+std::string percorsoMostrato(const std::filesystem::path& p) {
+  const std::string& s = p.native();
+  if (utf8Valido(s)) return s;
+  Testo mostrato(g_filename_display_name(s.c_str()));
+  return mostrato ? std::string(mostrato.get()) : std::string();
+}
 
 std::optional<std::filesystem::path> cartellaDownload() {
   const gchar* d = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
@@ -36,7 +45,7 @@ std::optional<std::string> uriDaPercorso(const std::filesystem::path& p) {
 
 bool uriValido(const std::string& text) { return g_uri_is_valid(text.c_str(), G_URI_FLAGS_NONE, nullptr); }
 
-std::optional<std::string> spostaNelCestino(const std::filesystem::path& file) {
+Errore spostaNelCestino(const std::filesystem::path& file) {
   GFile* f = g_file_new_for_path(file.c_str());
   GError* err = nullptr;
   gboolean ok = g_file_trash(f, nullptr, &err);

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "base/errore.h"
+
 namespace quibra {
 
 // The XDG download directory, or nothing when the user has none set.
@@ -15,7 +17,10 @@ std::optional<std::string> tipoContenuto(const std::string& fileName);
 std::optional<std::string> uriDaPercorso(const std::filesystem::path& p);
 // True when the text parses as an absolute URI.
 bool uriValido(const std::string& text);
+// A path as text the page can show: the path itself when it is UTF-8, else
+// GLib's display form of it (what it cannot convert becomes U+FFFD).
+std::string percorsoMostrato(const std::filesystem::path& p);
 // GIO's move to the trash; nullopt on success, else the GError's message.
-std::optional<std::string> spostaNelCestino(const std::filesystem::path& file);
+Errore spostaNelCestino(const std::filesystem::path& file);
 
 }  // namespace quibra

@@ -8,8 +8,6 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "app/valori.h"
-#include "package/chiavi.h"
 #include "package/sigillo.h"
 
 namespace quibra {
@@ -106,11 +104,12 @@ std::vector<std::string> PaccoSigillato::nomi() const {
   return out;
 }
 
-std::unique_ptr<PaccoSigillato> apriPacco() {
-  if (PACCO_A.size() != 32 || PACCO_B.size() != 32) return nullptr;
+std::unique_ptr<PaccoSigillato> apriPacco(const std::filesystem::path& url, std::span<const unsigned char> a,
+                                          std::span<const unsigned char> b) {
+  if (a.size() != 32 || b.size() != 32) return nullptr;
   PackageKey key{};
-  for (std::size_t i = 0; i < 32; ++i) key[i] = PACCO_A[i] ^ PACCO_B[i];
-  auto p = PaccoSigillato::apri(paccoURL, key);
+  for (std::size_t i = 0; i < 32; ++i) key[i] = a[i] ^ b[i];
+  auto p = PaccoSigillato::apri(url, key);
   for (auto& b : key) reinterpret_cast<volatile unsigned char&>(b) = 0;
   return p;
 }

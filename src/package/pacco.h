@@ -14,28 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/byte.h"
+
 namespace quibra {
 
-// Byte buffers whose resize leaves new bytes uninitialised: an entry is
-// inflated straight into its buffer, and zero-filling megabytes first only
-// to overwrite them costs a large response several percent.
-template <class T>
-struct SenzaZeri : std::allocator<T> {
-  using std::allocator<T>::allocator;
-  template <class U>
-  struct rebind {
-    using other = SenzaZeri<U>;
-  };
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... A>
-  void construct(U* p, A&&... a) {
-    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-  }
-};
-using Bytes = std::vector<unsigned char, SenzaZeri<unsigned char>>;
 using PackageKey = std::array<unsigned char, 32>;
 
 inline constexpr std::string_view kPaccoMagic{"QBPAK1\n", 7};
@@ -75,8 +57,9 @@ class PaccoSigillato {
   bool init(std::span<const unsigned char> file);
 };
 
-// Builds the key from PACCO_A and PACCO_B and opens paccoURL; nullptr when a
-// piece is not 32 bytes or the package does not open.
-std::unique_ptr<PaccoSigillato> apriPacco();
+// Builds the key from its two pieces (key = a XOR b) and opens the package at
+// `url`; nullptr when a piece is not 32 bytes or the package does not open.
+std::unique_ptr<PaccoSigillato> apriPacco(const std::filesystem::path& url, std::span<const unsigned char> a,
+                                          std::span<const unsigned char> b);
 
 }  // namespace quibra

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "app/file_atomico.h"
+#include "base/descrittori.h"
 #include "package/sigillo.h"
 
 namespace quibra {
@@ -34,7 +34,7 @@ namespace {
 bool nascosto(const std::string& component) { return !component.empty() && component[0] == '.'; }
 }  // namespace
 
-std::optional<std::string> raccogliWebRoot(const fs::path& root, std::map<std::string, Bytes>& out) {
+Errore raccogliWebRoot(const fs::path& root, std::map<std::string, Bytes>& out) {
   std::error_code ec;
   if (!fs::is_directory(root, ec)) return "web root is not a folder: " + root.string();
   fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end;
@@ -50,9 +50,9 @@ std::optional<std::string> raccogliWebRoot(const fs::path& root, std::map<std::s
     }
     if (!it->is_regular_file(ec)) continue;
     std::string name = rel.generic_string();
-    auto bytes = leggiFile(it->path());
+    auto bytes = leggiRegolare(it->path());
     if (!bytes) return "cannot read " + it->path().string();
-    out[name] = Bytes(bytes->begin(), bytes->end());
+    out[name] = std::move(*bytes);
   }
   return std::nullopt;
 }

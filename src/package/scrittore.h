@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/errore.h"
 #include "package/pacco.h"
 
 namespace quibra {
@@ -13,9 +14,8 @@ namespace quibra {
 Bytes sigillaPacco(const std::map<std::string, Bytes>& entries, const PackageKey& key);
 
 // Reads every regular file below root (hidden names skipped, except
-// ".well-known"); names relative with "/". Error text on failure.
-std::optional<std::string> raccogliWebRoot(const std::filesystem::path& root,
-                                           std::map<std::string, Bytes>& out);
+// ".well-known"); names relative with "/". Fails with a readable text.
+Errore raccogliWebRoot(const std::filesystem::path& root, std::map<std::string, Bytes>& out);
 
 // Parses a key file's text: 64 hex characters, optional trailing newline.
 std::optional<PackageKey> leggiChiave(const std::string& text);

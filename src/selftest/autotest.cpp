@@ -2,26 +2,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
-#include "app/file_atomico.h"
-#include "app/valori.h"
-#include "bridge/json_ordinato.h"
+#include "base/file_atomico.h"
+#include "base/json_ordinato.h"
 
 namespace quibra {
 
-std::optional<double> secondiRiduci(const std::string& testo) {
-  if (testo.empty()) return std::nullopt;
-  const char* s = testo.c_str();
-  // strtod skips leading blanks itself; a value with blanks disables the timer.
-  if (std::isspace(static_cast<unsigned char>(s[0]))) return std::nullopt;
-  char* end = nullptr;
-  double v = std::strtod(s, &end);
-  if (end != s + testo.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-void avviaTimerRiduci(GtkWindow* window) {
-  auto sec = secondiRiduci(envGet("QUIBRA_SELFTEST_RIDUCI"));
+void avviaTimerRiduci(GtkWindow* window, std::optional<double> sec) {
   if (!sec) return;
   const double ms = std::max(0.0, *sec * 1000.0);
   // A weak reference: nothing happens if the window is gone by then.
@@ -44,22 +32,31 @@ void avviaTimerRiduci(GtkWindow* window) {
       });
 }
 
-void eseguiScriptAutotest(WebKitWebView* web, void (*esci)()) {
-  auto testo = leggiFile(envGet("QUIBRA_SELFTEST_JS"));
-  if (!testo || !web) return;
+void eseguiScriptAutotest(WebKitWebView* web, const ModoSelftest& modo, std::function<void()> esci) {
+  if (!modo.attivo || !modo.script || !web) return;
+  auto testo = leggiFile(*modo.script);
+  if (!testo) return;
+  // The callback outlives this call: it keeps its own copy of the result path.
+  struct Fine {
+    std::filesystem::path risultato;
+    std::function<void()> esci;
+  };
   webkit_web_view_call_async_javascript_function(
       web, testo->c_str(), static_cast<gssize>(testo->size()), nullptr, nullptr, nullptr, nullptr,
       [](GObject* src, GAsyncResult* res, gpointer data) {
+        std::unique_ptr<Fine> fine(static_cast<Fine*>(data));
         GError* err = nullptr;
         JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, &err);
         if (v) g_object_unref(v);
         if (!err) return;
-        // Written as real JSON, so a quote or backslash in the message cannot break it.
-        scriviAtomico(envGet("QUIBRA_SELFTEST"), erroreScriptJson(err->message));
+        // Written as real JSON, so a quote or backslash in the message cannot
+        // break it. Best effort: the run ends either way, and a missing
+        // result file already tells the test that it failed.
+        (void)scriviAtomico(fine->risultato, erroreScriptJson(err->message));
         g_error_free(err);
-        if (auto esci = reinterpret_cast<void (*)()>(data)) esci();
+        if (fine->esci) fine->esci();
       },
-      reinterpret_cast<gpointer>(esci));
+      new Fine{modo.risultato, std::move(esci)});
 }
 
 }  // namespace quibra

@@ -4,16 +4,18 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "app/modo_selftest.h"
+
 namespace quibra {
 
-// QUIBRA_SELFTEST_RIDUCI as seconds: the whole text must be a number.
-std::optional<double> secondiRiduci(const std::string& testo);
-void avviaTimerRiduci(GtkWindow* window);
-// Runs the QUIBRA_SELFTEST_JS file as an async function body in the page;
-// when it fails, writes the error result file and calls esci (the quit path).
-void eseguiScriptAutotest(WebKitWebView* web, void (*esci)());
+// Minimises the window once, `secondi` after now (nothing when absent).
+void avviaTimerRiduci(GtkWindow* window, std::optional<double> secondi);
+// Runs the mode's script file as an async function body in the page; when it
+// fails, writes the error result file and calls esci (the quit path).
+void eseguiScriptAutotest(WebKitWebView* web, const ModoSelftest& modo, std::function<void()> esci);
 
 }  // namespace quibra

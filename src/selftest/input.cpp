@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "bridge/unicode.h"
+#include "base/unicode.h"
 
 namespace quibra {
 

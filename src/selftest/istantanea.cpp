@@ -23,11 +23,11 @@ void istantanea(WebKitWebView* web, Desktop::Istantanea done) {
           (*cb)(std::nullopt, msg);
           return;
         }
-        Desktop::Bytes png;
+        Desktop::Png png;
         cairo_status_t st = cairo_surface_write_to_png_stream(
             s,
             [](void* closure, const unsigned char* data, unsigned int len) -> cairo_status_t {
-              auto* out = static_cast<Desktop::Bytes*>(closure);
+              auto* out = static_cast<Desktop::Png*>(closure);
               out->insert(out->end(), data, data + len);
               return CAIRO_STATUS_SUCCESS;
             },

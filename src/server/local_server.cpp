@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/valori.h"
 #include "server/lavoratori.h"
 #include "server/pagina.h"
 #include "server/richiesta.h"
@@ -51,8 +50,6 @@ void chiudi(int fd) {
 
 }  // namespace
 
-bool LocalServer::uguali(std::string_view a, std::string_view b) { return quibra::uguali(a, b); }
-
 bool LocalServer::start(std::uint16_t first) {
   if (fd >= 0) return true;
   std::vector<std::uint16_t> candidati;
@@ -87,7 +84,7 @@ bool LocalServer::start(std::uint16_t first) {
       // The pool reads the processor count from /sys on first use; doing that
       // here keeps it off the accept thread's first connection.
       lavoratoriServer();
-      std::thread(&LocalServer::acceptLoop, s, legato).detach();
+      std::thread(&LocalServer::acceptLoop, s, legato, impostazioni_).detach();
     } catch (const std::system_error&) {
       ::close(s);
       return false;
@@ -99,7 +96,7 @@ bool LocalServer::start(std::uint16_t first) {
   return false;
 }
 
-void LocalServer::acceptLoop(int listenFd, std::uint16_t port) {
+void LocalServer::acceptLoop(int listenFd, std::uint16_t port, std::shared_ptr<const ImpostazioniServer> s) {
   Lavoratori& pool = lavoratoriServer();
   for (;;) {
     // While connections wait for a worker, wake up now and then so that the
@@ -117,11 +114,11 @@ void LocalServer::acceptLoop(int listenFd, std::uint16_t port) {
       if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
     }
-    pool.invia([c, port] { handle(c, port); });
+    pool.invia([c, port, s] { handle(c, port, *s); });
   }
 }
 
-void LocalServer::handle(int fd, std::uint16_t port) {
+void LocalServer::handle(int fd, std::uint16_t port, const ImpostazioniServer& s) {
   const int ms = attesaMs.load(std::memory_order_relaxed);
   timeval tv{ms / 1000, (ms % 1000) * 1000};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -143,25 +140,26 @@ void LocalServer::handle(int fd, std::uint16_t port) {
     if (bloccoCompleto(richiesta, da)) break;
   }
 
-  const Decisione d = decidi(richiesta, port, gettone);
+  const Decisione d = decidi(richiesta, port, s.gettone);
   switch (d.tipo) {
     case Decisione::Tipo::Chiudi:
       break;
     case Decisione::Tipo::Rispondi:
-      respond(fd, d.stato, motivo(d.stato), {}, "text/plain", d.head, d.extra);
+      respond(fd, d.stato, motivo(d.stato), {}, "text/plain", d.head, s.csp, d.extra);
       break;
     case Decisione::Tipo::Servi: {
-      auto corpo = paginaLeggi(d.nome);
+      auto corpo = s.pagine.leggi(d.nome);
       if (!corpo) {
-        respond(fd, 404, motivo(404), {}, "text/plain", d.head);
+        respond(fd, 404, motivo(404), {}, "text/plain", d.head, s.csp);
         break;
       }
       const auto slash = d.nome.rfind('/');
       const std::string tipo =
           d.nome.empty() ? std::string("application/octet-stream")
                          : tipoMime(slash == std::string::npos ? std::string_view(d.nome)
-                                                               : std::string_view(d.nome).substr(slash + 1));
-      respond(fd, 200, motivo(200), *corpo, tipo, d.head);
+                                                               : std::string_view(d.nome).substr(slash + 1),
+                                    s.mimeTypes);
+      respond(fd, 200, motivo(200), *corpo, tipo, d.head, s.csp);
       break;
     }
   }
@@ -169,9 +167,10 @@ void LocalServer::handle(int fd, std::uint16_t port) {
 }
 
 void LocalServer::respond(int fd, int status, std::string_view reason, std::span<const unsigned char> body,
-                          std::string_view contentType, bool head, std::string_view extra) {
+                          std::string_view contentType, bool head, std::string_view csp,
+                          std::string_view extra) {
   std::string h;
-  h.reserve(256 + CSP.size() + extra.size());
+  h.reserve(256 + csp.size() + extra.size());
   h += "HTTP/1.1 ";
   h += std::to_string(status);
   h += ' ';
@@ -183,7 +182,7 @@ void LocalServer::respond(int fd, int status, std::string_view reason, std::span
   h += "\r\n";
   h += extra;
   h += "Content-Security-Policy: ";
-  h += CSP;
+  h += csp;
   h += "\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\nCache-Control: no-store\r\n"
        "Connection: close\r\n\r\n";
 

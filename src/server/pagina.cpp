@@ -1,14 +1,7 @@
 #include "server/pagina.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "app/utf8.h"
-#include "app/valori.h"
-#include "package/chiavi.h"
+#include "base/descrittori.h"
+#include "base/utf8.h"
 
 namespace quibra {
 
@@ -19,30 +12,7 @@ const std::string kDefaultCSP =
     "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self' data: blob:; "
     "worker-src 'self' blob:; object-src 'none'; base-uri 'none'; form-action 'none'";
 
-bool webRootForzata = false;
-
 namespace {
-std::optional<Bytes> leggiRegolare(const fs::path& p) {
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  Bytes out(static_cast<std::size_t>(st.st_size));
-  std::size_t got = 0;
-  while (got < out.size()) {
-    ssize_t r = ::read(fd, out.data() + got, out.size() - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    got += static_cast<std::size_t>(r);
-  }
-  ::close(fd);
-  out.resize(got);
-  return out;
-}
-
 std::string senzaBarraFinale(std::string s) {
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
@@ -65,15 +35,10 @@ std::optional<Bytes> leggiDaWebRoot(std::string_view name, const fs::path& root)
   return leggiRegolare(candText);
 }
 
-std::optional<Bytes> paginaLeggiDa(std::string_view name, const PaccoSigillato* p, bool haveKey,
-                                   const fs::path& root) {
-  if (p) return p->leggi(name);
-  if (!haveKey) return leggiDaWebRoot(name, root);
+std::optional<Bytes> FontePagine::leggi(std::string_view name) const {
+  if (pacco) return pacco->leggi(name);
+  if (!conChiave) return leggiDaWebRoot(name, webRoot);
   return std::nullopt;  // a key but no package: serve nothing
-}
-
-std::optional<Bytes> paginaLeggi(std::string_view name) {
-  return paginaLeggiDa(name, pacco.get(), PACCO_A.size() == 32 && !webRootForzata, appRoot);
 }
 
 std::string cspDa(const std::optional<Bytes>& headers) {
@@ -102,7 +67,7 @@ std::string cspDa(const std::optional<Bytes>& headers) {
   return kDefaultCSP;
 }
 
-std::string caricaCSP() { return cspDa(paginaLeggi("_headers")); }
+std::string caricaCSP(const FontePagine& pagine) { return cspDa(pagine.leggi("_headers")); }
 
 std::map<std::string, std::string> tabellaMime() {
   return {
@@ -120,13 +85,13 @@ std::map<std::string, std::string> tabellaMime() {
   };
 }
 
-std::string tipoMime(std::string_view component) {
+std::string tipoMime(std::string_view component, const std::map<std::string, std::string>& tabella) {
   auto dot = component.rfind('.');
   std::string ext = dot == std::string_view::npos ? std::string() : std::string(component.substr(dot + 1));
   for (auto& c : ext)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  auto it = mimeTypes.find(ext);
-  return it == mimeTypes.end() ? "application/octet-stream" : it->second;
+  auto it = tabella.find(ext);
+  return it == tabella.end() ? "application/octet-stream" : it->second;
 }
 
 }  // namespace quibra

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 
 namespace quibra {
 

@@ -1,44 +1,23 @@
+// The launch: menus, the two launch alerts, the server, the web view and the
+// window, then the first address; and what follows every finished page load.
 #include "shell/delegato.h"
 
-#include <gdk/gdkkeysyms.h>
-#include <gio/gio.h>
-#ifdef GDK_WINDOWING_WAYLAND
-#include <gdk/gdkwayland.h>
-#endif
-
-#include <string_view>
-
 #include "app/lingua.h"
-#include "app/valori.h"
-#include "bridge/base64.h"
-#include "bridge/json_ordinato.h"
 #include "selftest/autotest.h"
 #include "shell/desktop_gtk.h"
-#include "shell/limiti_pagina.h"
 #include "shell/menu.h"
-#include "shell/pagina_nascosta.h"
-#include "shell/regole_navigazione.h"
-#include "shell/stato_finestra.h"
 #include "shell/tema.h"
-#include "shell/valori_js.h"
 
 namespace quibra {
 
-std::unique_ptr<AppDelegate> delegate;
-
-namespace {
-// Wayland tells a client nothing of where its window is and lets it place
-// none, so a position is neither restored nor saved there.
-bool posizioneGlobale() {
-#ifdef GDK_WINDOWING_WAYLAND
-  if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) return false;
-#endif
-  return true;
-}
-}  // namespace
-
-AppDelegate::AppDelegate()
-    : desktop(std::make_unique<DesktopGtk>(*this)), bridge(std::make_unique<Bridge>(*desktop)) {}
+AppDelegate::AppDelegate(const ValoriAvvio& valori)
+    : valori_(valori),
+      uiLang_(valori.uiLang),
+      server_(valori.impostazioniServer()),
+      desktop_(std::make_unique<DesktopGtk>(*this)),
+      bridge_(std::make_unique<Bridge>(
+          *desktop_,
+          ImpostazioniBridge{valori.luoghi, valori.selftest, valori.siteBase, [this] { return uiLang_; }})) {}
 
 AppDelegate::~AppDelegate() {
   if (salvaStatoTimer_) g_source_remove(salvaStatoTimer_);
@@ -46,183 +25,43 @@ AppDelegate::~AppDelegate() {
   if (sorveglianzaTimer_) g_source_remove(sorveglianzaTimer_);
 }
 
-// GObject signal handlers, gathered so they can reach the delegate's privates.
-struct Segnali {
-  static gboolean messaggio(WebKitUserContentManager*, JSCValue* body, WebKitScriptMessageReply* reply,
-                            gpointer data) {
-    auto* d = static_cast<AppDelegate*>(data);
-    JSCContext* ctx = jsc_value_get_context(body);
-    g_object_ref(ctx);
-    webkit_script_message_reply_ref(reply);
-    auto rispondi = [ctx, reply](Risposta r) {
-      if (r.eErrore()) {
-        webkit_script_message_reply_return_error_message(reply, r.testo().c_str());
-      } else {
-        JSCValue* v = jsDaRisposta(ctx, r);
-        webkit_script_message_reply_return_value(reply, v);
-        g_object_unref(v);
-      }
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(ctx);
-    };
-    // WebKitGTK does not say which frame sent the message: honour it only
-    // while the main frame shows our own server.
-    const gchar* uri = d->web ? webkit_web_view_get_uri(d->web) : nullptr;
-    if (!uri || !origineFidata(uri, d->server.port())) {
-      rispondi(Risposta::conErrore("bad message"));
-      return TRUE;
-    }
-    d->bridge->ricevi(valoreDaJS(body), std::move(rispondi));
-    return TRUE;
-  }
-
-  static gboolean politica(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                           gpointer data) {
-    auto* d = static_cast<AppDelegate*>(data);
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-      return FALSE;  // responses keep WebKit's own handling
-    WebKitNavigationAction* a =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    WebKitURIRequest* req = webkit_navigation_action_get_request(a);
-    const gchar* uri = req ? webkit_uri_request_get_uri(req) : nullptr;
-    const bool link = webkit_navigation_action_get_navigation_type(a) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-    Decisione dec = decidiNavigazione(uri ? uri : "", link, d->server.port());
-    if (dec == Decisione::ApriFuori) apriConSistema(uri);
-    // A new-window action never opens a second window: an allowed one is
-    // simply not followed, so the page itself stays where it is.
-    if (dec == Decisione::Consenti && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
-      webkit_policy_decision_use(decision);
-    else
-      webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-
-  static void caricamento(WebKitWebView*, WebKitLoadEvent ev, gpointer data) {
-    auto* d = static_cast<AppDelegate*>(data);
-    if (ev == WEBKIT_LOAD_STARTED) d->caricamentoFallito = false;
-    if (ev != WEBKIT_LOAD_FINISHED) return;
-    if (d->caricamentoFallito) {
-      d->caricamentoFallito = false;
-      return;
-    }
-    d->paginaCaricata();
-  }
-
-  static gboolean caricamentoNonRiuscito(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* err,
-                                         gpointer data) {
-    auto* d = static_cast<AppDelegate*>(data);
-    d->caricamentoFallito = true;
-    // A navigation replaced by another, or turned into a refused download,
-    // is not a failure worth a line or a retry.
-    if (g_error_matches(err, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
-        g_error_matches(err, WEBKIT_POLICY_ERROR,
-                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
-      return TRUE;
-    // Never the query: the first address carries the access token.
-    std::string_view senza(uri ? uri : "");
-    senza = senza.substr(0, senza.find_first_of("?#"));
-    g_printerr("quibra: the page did not load (%.*s): %s\n", static_cast<int>(senza.size()), senza.data(),
-               err ? err->message : "");
-    if (!d->loaded) d->riprovaPrimoIndirizzo();
-    // TRUE: no engine error page; it would show raw engine text and its
-    // "finished" would look like a page.
-    return TRUE;
-  }
-
-  static gboolean processoFinito(WebKitWebView* web, WebKitWebProcessTerminationReason, gpointer) {
-    webkit_web_view_reload(web);
-    return TRUE;
-  }
-
-  static gboolean sceltaFile(WebKitWebView*, WebKitFileChooserRequest* req, gpointer data) {
-    auto* d = static_cast<AppDelegate*>(data);
-    GtkFileChooserNative* dlg = gtk_file_chooser_native_new(
-        nullptr, d->window ? GTK_WINDOW(d->window) : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dlg), TRUE);
-    gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dlg),
-                                         webkit_file_chooser_request_get_select_multiple(req));
-    g_object_ref(req);
-    g_signal_connect(dlg, "response", G_CALLBACK(+[](GtkNativeDialog* dlg, gint resp, gpointer r) {
-                       auto* req = static_cast<WebKitFileChooserRequest*>(r);
-                       if (resp == GTK_RESPONSE_ACCEPT) {
-                         GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dlg));
-                         std::vector<const gchar*> v;
-                         for (GSList* l = files; l; l = l->next)
-                           v.push_back(static_cast<const gchar*>(l->data));
-                         v.push_back(nullptr);
-                         webkit_file_chooser_request_select_files(req, v.data());
-                         g_slist_free_full(files, g_free);
-                       } else {
-                         webkit_file_chooser_request_cancel(req);
-                       }
-                       g_object_unref(req);
-                       g_object_unref(dlg);
-                     }),
-                     req);
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dlg));
-    return TRUE;
-  }
-
-  static gboolean chiusura(GtkWidget*, GdkEvent*, gpointer data) {
-    auto* d = static_cast<AppDelegate*>(data);
-    if (d->chiusuraConfermata) return FALSE;
-    d->richiediChiusuraFinestra();
-    return TRUE;
-  }
-
-  static gboolean cambioFinestra(GtkWidget*, GdkEvent*, gpointer data) {
-    auto* d = static_cast<AppDelegate*>(data);
-    // Saved shortly after the last change, not on every pixel of a drag.
-    if (d->salvaStatoTimer_) g_source_remove(d->salvaStatoTimer_);
-    d->salvaStatoTimer_ = g_timeout_add(
-        400,
-        [](gpointer p) -> gboolean {
-          auto* d = static_cast<AppDelegate*>(p);
-          d->salvaStatoTimer_ = 0;
-          d->salvaStatoFinestra();
-          return G_SOURCE_REMOVE;
-        },
-        d);
-    return FALSE;
-  }
-
-  // The editing shortcuts go to the page first, as a key equivalent reaches
-  // the web content before the menu: the page may use Control-Z or
-  // Control-A for its own undo or selection, and WebKit applies the editing
-  // command itself in text fields. The menu items still run the commands.
-  static gboolean tasto(GtkWidget* w, GdkEventKey* ev, gpointer data) {
-    auto* d = static_cast<AppDelegate*>(data);
-    if (!d->web || gtk_window_get_focus(GTK_WINDOW(w)) != GTK_WIDGET(d->web)) return FALSE;
-    const guint mods = ev->state & gtk_accelerator_get_default_mod_mask();
-    if ((mods & ~GDK_SHIFT_MASK) != GDK_CONTROL_MASK) return FALSE;
-    switch (gdk_keyval_to_lower(ev->keyval)) {
-      case GDK_KEY_z:
-        break;
-      case GDK_KEY_x:
-      case GDK_KEY_c:
-      case GDK_KEY_v:
-      case GDK_KEY_a:
-        if (mods & GDK_SHIFT_MASK) return FALSE;
-        break;
-      default:
-        return FALSE;
-    }
-    return gtk_widget_event(GTK_WIDGET(d->web), reinterpret_cast<GdkEvent*>(ev));
-  }
-
-  static void distrutta(GtkWidget*, gpointer data) {
-    auto* d = static_cast<AppDelegate*>(data);
-    d->window = nullptr;
-    d->web = nullptr;
-  }
-};
+void AppDelegate::collega(GtkApplication* app) {
+  app_ = app;
+  g_signal_connect(app, "startup", G_CALLBACK(+[](GApplication*, gpointer self) {
+                     static_cast<AppDelegate*>(self)->avvia();
+                   }),
+                   this);
+  // A second launch without files brings the running window forward.
+  g_signal_connect(app, "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
+                     auto* d = static_cast<AppDelegate*>(self);
+                     if (d->window_ && gtk_widget_get_visible(d->window_)) gtk_window_present(d->finestra());
+                   }),
+                   this);
+  g_signal_connect(app, "open", G_CALLBACK(+[](GApplication*, GFile** files, gint n, const gchar*, gpointer self) {
+                     std::vector<std::string> uris;
+                     for (gint i = 0; i < n; ++i) {
+                       gchar* u = g_file_get_uri(files[i]);
+                       uris.emplace_back(u);
+                       g_free(u);
+                     }
+                     static_cast<AppDelegate*>(self)->apriFile(uris);
+                   }),
+                   this);
+  // Logging out or shutting down asks the page first, as quitting does.
+  g_object_set(app, "register-session", TRUE, nullptr);
+  g_signal_connect(app, "query-end", G_CALLBACK(+[](GtkApplication*, gpointer self) {
+                     static_cast<AppDelegate*>(self)->fineSessione();
+                   }),
+                   this);
+}
 
 void AppDelegate::buildMenu() {
-  GMenuModel* m = creaMenu();
-  gtk_application_set_menubar(app, m);
+  GMenuModel* m = creaMenu(uiLang_);
+  gtk_application_set_menubar(app_, m);
   g_object_unref(m);
 }
+
+void AppDelegate::aggiornaTema() { aspettoFinestra(window_, web_, valori_.luoghi.prefsFile); }
 
 void AppDelegate::mostraAvviso(const std::string& messaggio, const std::string& dettaglio) {
   GtkWidget* dlg = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
@@ -234,400 +73,64 @@ void AppDelegate::mostraAvviso(const std::string& messaggio, const std::string& 
   gtk_widget_destroy(dlg);
 }
 
-void AppDelegate::configuraVistaWeb() {
-  const bool selftest = envHas("QUIBRA_SELFTEST");
-  WebKitWebsiteDataManager* dati;
-  if (selftest) {
-    dati = webkit_website_data_manager_new_ephemeral();
-  } else {
-    gchar* base = g_build_filename(g_get_user_data_dir(), "quibra", nullptr);
-    gchar* cache = g_build_filename(g_get_user_cache_dir(), "quibra", nullptr);
-    dati =
-        webkit_website_data_manager_new("base-data-directory", base, "base-cache-directory", cache, nullptr);
-    g_free(base);
-    g_free(cache);
-  }
-  WebKitWebContext* ctx = webkit_web_context_new_with_website_data_manager(dati);
-  g_object_unref(dati);
-  // The page runs in WebKit's sandboxed web process.
-  webkit_web_context_set_sandbox_enabled(ctx, TRUE);
-
-  WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-  g_signal_connect(ucm, "script-message-with-reply-received::quibra", G_CALLBACK(Segnali::messaggio), this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "quibra", nullptr);
-  WebKitUserScript* script =
-      webkit_user_script_new(bridgeJS.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(ucm, script);
-  webkit_user_script_unref(script);
-
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_developer_extras(settings, envHas("QUIBRA_DEBUG"));
-  velocitaPienaNascosta(settings);
-
-  web = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager", ucm,
-                                     "settings", settings, nullptr));
-  limitaPagina(web, ctx, envHas("QUIBRA_DEBUG"));
-  g_object_unref(ctx);
-  g_object_unref(ucm);
-  g_object_unref(settings);
-
-  g_signal_connect(web, "decide-policy", G_CALLBACK(Segnali::politica), this);
-  g_signal_connect(web, "load-changed", G_CALLBACK(Segnali::caricamento), this);
-  g_signal_connect(web, "load-failed", G_CALLBACK(Segnali::caricamentoNonRiuscito), this);
-  g_signal_connect(web, "web-process-terminated", G_CALLBACK(Segnali::processoFinito), this);
-  g_signal_connect(web, "run-file-chooser", G_CALLBACK(Segnali::sceltaFile), this);
-}
-
-void AppDelegate::applicationDidFinishLaunching() {
-  installaAzioniMenu(app);
+void AppDelegate::avvia() {
+  installaAzioniMenu(app_, *this);
   buildMenu();
-  if (paginaRotta) {
-    mostraAvviso(L("Il contenuto di quibra è danneggiato", "The content of quibra is damaged",
+  if (valori_.paginaRotta) {
+    mostraAvviso(L(uiLang_, "Il contenuto di quibra è danneggiato", "The content of quibra is damaged",
                    "Der Inhalt von quibra ist beschädigt", "Le contenu de quibra est endommagé"),
-                 L("quibra non si aprirà. Scaricalo di nuovo dal sito di quibra.",
+                 L(uiLang_, "quibra non si aprirà. Scaricalo di nuovo dal sito di quibra.",
                    "quibra will not open. Please download it again from the quibra website.",
                    "quibra wird nicht geöffnet. Bitte laden Sie es erneut von der quibra-Website herunter.",
                    "quibra ne s’ouvrira pas. Veuillez le télécharger à nouveau depuis le site de quibra."));
-    g_application_quit(G_APPLICATION(app));
+    g_application_quit(G_APPLICATION(app_));
     return;
   }
-  if (!server.start(8757)) {
+  if (!server_.start(8757)) {
     nonParte();
     return;
   }
   configuraVistaWeb();
 
-  const bool selftest = envHas("QUIBRA_SELFTEST");
-  const bool nascosta = selftest && !envHas("QUIBRA_SELFTEST_SHOW");
-  window = gtk_application_window_new(app);
-  gtk_window_set_title(GTK_WINDOW(window), "quibra");
-  gtk_window_set_icon_name(GTK_WINDOW(window), "quibra");
-  gtk_window_set_default_size(GTK_WINDOW(window), 1240, 840);
-  GdkGeometry g{};
-  g.min_width = 760;
-  g.min_height = 560;
-  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &g, GDK_HINT_MIN_SIZE);
-  aspettoFinestra(window, web);
-  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
-  if (!selftest) {
-    // A size and place remembered from an earlier run replace the centred default.
-    if (auto s = leggiStatoFinestra(fileStatoFinestra())) {
-      gtk_window_set_default_size(GTK_WINDOW(window), s->larghezza, s->altezza);
-      if (s->posizione && posizioneGlobale()) gtk_window_move(GTK_WINDOW(window), s->x, s->y);
-      if (s->massimizzata) gtk_window_maximize(GTK_WINDOW(window));
-    }
-    g_signal_connect(window, "configure-event", G_CALLBACK(Segnali::cambioFinestra), this);
-    g_signal_connect(window, "window-state-event", G_CALLBACK(Segnali::cambioFinestra), this);
-  }
-  g_signal_connect(window, "delete-event", G_CALLBACK(Segnali::chiusura), this);
-  g_signal_connect(window, "key-press-event", G_CALLBACK(Segnali::tasto), this);
-  g_signal_connect(window, "destroy", G_CALLBACK(Segnali::distrutta), this);
+  const bool selftest = valori_.selftest.attivo;
+  const bool nascosta = selftest && !valori_.selftest.mostra;
+  creaFinestra();
 
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(web));
-  aspettoFinestra(window, web);
-  gtk_widget_show(GTK_WIDGET(web));
-
-  primoIndirizzo_ = "http://127.0.0.1:" + std::to_string(server.port()) + "/?k=" + gettone;
-  webkit_web_view_load_uri(web, primoIndirizzo_.c_str());
+  primoIndirizzo_ = "http://127.0.0.1:" + std::to_string(server_.port()) + "/?k=" + valori_.gettone;
+  webkit_web_view_load_uri(web_, primoIndirizzo_.c_str());
 
   if (nascosta) {
     // Never on screen and not in the task bar, but realized so that the
     // visible-area snapshot has a surface at the window's size.
-    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
-    gtk_widget_realize(window);
-    gtk_widget_realize(GTK_WIDGET(web));
+    gtk_window_set_skip_taskbar_hint(finestra(), TRUE);
+    gtk_widget_realize(window_);
+    gtk_widget_realize(GTK_WIDGET(web_));
   } else {
-    gtk_window_present(GTK_WINDOW(window));
+    gtk_window_present(finestra());
   }
-  if (selftest) avviaTimerRiduci(GTK_WINDOW(window));
+  if (selftest) avviaTimerRiduci(finestra(), valori_.selftest.riduci);
 }
 
 void AppDelegate::nonParte() {
   // The window, if there is one, has nothing to show: only the alert stays.
-  if (window) gtk_widget_hide(window);
-  mostraAvviso(L("quibra non riesce a partire", "quibra cannot start", "quibra kann nicht starten",
+  if (window_) gtk_widget_hide(window_);
+  mostraAvviso(L(uiLang_, "quibra non riesce a partire", "quibra cannot start", "quibra kann nicht starten",
                  "quibra ne peut pas démarrer"),
                "");
-  chiusuraConfermata = true;
-  if (window) gtk_widget_destroy(window);
-  g_application_quit(G_APPLICATION(app));
-}
-
-void AppDelegate::riprovaPrimoIndirizzo() {
-  // A few tries, a little further apart each time, then the user is told.
-  constexpr int kTentativi = 3;
-  if (riprovaTimer_) return;
-  if (tentativiCaricamento_ >= kTentativi) {
-    // Not inside the web view's own signal: the alert runs a loop and the
-    // window goes away after it.
-    riprovaTimer_ = g_idle_add(
-        [](gpointer p) -> gboolean {
-          auto* d = static_cast<AppDelegate*>(p);
-          d->riprovaTimer_ = 0;
-          d->nonParte();
-          return G_SOURCE_REMOVE;
-        },
-        this);
-    return;
-  }
-  ++tentativiCaricamento_;
-  riprovaTimer_ = g_timeout_add(
-      300u * static_cast<unsigned>(tentativiCaricamento_),
-      [](gpointer p) -> gboolean {
-        auto* d = static_cast<AppDelegate*>(p);
-        d->riprovaTimer_ = 0;
-        if (d->web && !d->loaded) webkit_web_view_load_uri(d->web, d->primoIndirizzo_.c_str());
-        return G_SOURCE_REMOVE;
-      },
-      this);
-}
-
-void AppDelegate::salvaStatoFinestra() {
-  if (!window) return;
-  StatoFinestra s;
-  GdkWindow* gw = gtk_widget_get_window(window);
-  s.massimizzata = gw && (gdk_window_get_state(gw) & GDK_WINDOW_STATE_MAXIMIZED);
-  const auto prima = leggiStatoFinestra(fileStatoFinestra());
-  if (!s.massimizzata) {
-    gtk_window_get_size(GTK_WINDOW(window), &s.larghezza, &s.altezza);
-    if (posizioneGlobale()) {
-      gtk_window_get_position(GTK_WINDOW(window), &s.x, &s.y);
-      s.posizione = true;
-    } else if (prima) {
-      // The place saved by an X11 session stays for the next one.
-      s.x = prima->x, s.y = prima->y, s.posizione = prima->posizione;
-    }
-  } else if (prima) {
-    // Keep the size to come back to when it is unmaximised.
-    s.larghezza = prima->larghezza, s.altezza = prima->altezza, s.x = prima->x, s.y = prima->y;
-    s.posizione = prima->posizione;
-  }
-  scriviStatoFinestra(fileStatoFinestra(), s);
+  chiusuraConfermata_ = true;
+  if (window_) gtk_widget_destroy(window_);
+  g_application_quit(G_APPLICATION(app_));
 }
 
 void AppDelegate::paginaCaricata() {
-  loaded = true;
-  std::string lingua = linguaApp();
-  if (lingua != uiLang) {
-    uiLang = lingua;
+  loaded_ = true;
+  std::string lingua = linguaApp(valori_.luoghi.prefsFile);
+  if (lingua != uiLang_) {
+    uiLang_ = lingua;
     buildMenu();
   }
   deliverOpenFiles();
-  if (envHas("QUIBRA_SELFTEST"))
-    eseguiScriptAutotest(web, [] {
-      if (delegate) delegate->richiediUscita();
-    });
-}
-
-void AppDelegate::apriFile(const std::vector<std::string>& uris) {
-  pendingOpen.insert(pendingOpen.end(), uris.begin(), uris.end());
-  if (loaded) deliverOpenFiles();
-}
-
-void AppDelegate::deliverOpenFiles() {
-  std::vector<std::string> uris;
-  uris.swap(pendingOpen);
-  std::string files = "[";
-  bool first = true;
-  for (const auto& uri : uris) {
-    GFile* f = g_file_new_for_uri(uri.c_str());
-    gchar* contents = nullptr;
-    gsize len = 0;
-    if (g_file_load_contents(f, nullptr, &contents, &len, nullptr, nullptr)) {
-      gchar* base = g_file_get_basename(f);
-      if (!first) files += ",";
-      first = false;
-      // The name as the file system has it; bytes that are not UTF-8 become U+FFFD.
-      files += "{\"name\":" + stringaJson(base ? base : "", false) + ",\"b64\":\"" +
-               base64Encode(reinterpret_cast<const unsigned char*>(contents), len) + "\"}";
-      g_free(base);
-      g_free(contents);
-    }
-    g_object_unref(f);
-  }
-  files += "]";
-  if (first || !web) return;
-  // WebKitGTK refuses arrays as arguments, so the list travels as JSON text.
-  static const char* corpo =
-      "const files = JSON.parse(filesJson);"
-      "for (let i = 0; i < 200 && !window.quibraOpen; i++) await new Promise((r) => setTimeout(r, 50)); "
-      "if (window.quibraOpen) await window.quibraOpen(files);";
-  GVariantDict dict;
-  g_variant_dict_init(&dict, nullptr);
-  g_variant_dict_insert(&dict, "filesJson", "s", files.c_str());
-  webkit_web_view_call_async_javascript_function(web, corpo, -1, g_variant_dict_end(&dict), nullptr, nullptr,
-                                                 nullptr, nullptr, nullptr);
-}
-
-void AppDelegate::occupato(std::function<void(bool)> completion) {
-  if (!web || chiusuraConfermata) {
-    completion(false);
-    return;
-  }
-  // Whichever comes first, the page's answer or the time limit, decides; a
-  // page that does not answer (hung in a long script) counts as busy, so the
-  // alert still lets the user close the window.
-  struct Domanda {
-    std::function<void(bool)> completion;
-    guint timer = 0;
-    bool risposta = false;
-    void rispondi(bool busy) {
-      if (risposta) return;
-      risposta = true;
-      if (timer) g_source_remove(timer);
-      timer = 0;
-      completion(busy);
-    }
-  };
-  auto domanda = std::make_shared<Domanda>();
-  domanda->completion = std::move(completion);
-  domanda->timer = g_timeout_add_full(
-      G_PRIORITY_DEFAULT, kAttesaOccupatoMs,
-      [](gpointer p) -> gboolean {
-        auto d = *static_cast<std::shared_ptr<Domanda>*>(p);
-        d->timer = 0;
-        d->rispondi(true);
-        return G_SOURCE_REMOVE;
-      },
-      new std::shared_ptr<Domanda>(domanda),
-      [](gpointer p) { delete static_cast<std::shared_ptr<Domanda>*>(p); });
-  webkit_web_view_evaluate_javascript(
-      web, "window.__quibraOccupato === true", -1, nullptr, nullptr, nullptr,
-      [](GObject* src, GAsyncResult* res, gpointer data) {
-        std::unique_ptr<std::shared_ptr<Domanda>> d(static_cast<std::shared_ptr<Domanda>*>(data));
-        JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
-        bool busy = v && jsc_value_is_boolean(v) && jsc_value_to_boolean(v);
-        if (v) g_object_unref(v);
-        (*d)->rispondi(busy);
-      },
-      new std::shared_ptr<Domanda>(domanda));
-}
-
-bool AppDelegate::confermaChiusura() {
-  // Transient for the main window, so that a Wayland compositor, which lets no
-  // client place its windows, shows it over the window.
-  GtkWidget* dlg = gtk_message_dialog_new(window ? GTK_WINDOW(window) : nullptr,
-                                          GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                          GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s",
-                                          L("Un lavoro è in corso", "A job is in progress",
-                                            "Eine Aufgabe läuft gerade", "Un travail est en cours")
-                                              .c_str());
-  gtk_message_dialog_format_secondary_text(
-      GTK_MESSAGE_DIALOG(dlg), "%s",
-      L("Se chiudi quibra adesso, il lavoro si interrompe e il risultato va perso.",
-        "If you close quibra now, the job stops and the result is lost.",
-        "Wenn Sie quibra jetzt schliessen, wird die Aufgabe abgebrochen und das Ergebnis geht verloren.",
-        "Si vous fermez quibra maintenant, le travail s’arrête et le résultat est perdu.")
-          .c_str());
-  gtk_window_set_title(GTK_WINDOW(dlg), "quibra");
-  enum { kContinua = 1000, kChiudi = 1001 };
-  gtk_dialog_add_button(
-      GTK_DIALOG(dlg),
-      L("Continua il lavoro", "Keep working", "Weiterarbeiten", "Continuer le travail").c_str(), kContinua);
-  gtk_dialog_add_button(
-      GTK_DIALOG(dlg),
-      L("Chiudi lo stesso", "Close anyway", "Trotzdem schliessen", "Fermer quand même").c_str(), kChiudi);
-  gtk_dialog_set_default_response(GTK_DIALOG(dlg), kContinua);
-  gtk_window_set_keep_above(GTK_WINDOW(dlg), TRUE);
-  avviso_ = dlg;
-  const int r = gtk_dialog_run(GTK_DIALOG(dlg));
-  avviso_ = nullptr;
-  gtk_widget_destroy(dlg);
-  return r == kChiudi;
-}
-
-void AppDelegate::chiediChiusura(std::function<void()> nonOccupato, std::function<void()> chiudiLoStesso) {
-  // One question at a time. A request while the alert is up brings it
-  // forward; one while the page is being asked waits for that answer, which
-  // the time limit guarantees.
-  if (avviso_) {
-    gtk_window_present(GTK_WINDOW(avviso_));
-    return;
-  }
-  if (domandaInCorso_) return;
-  domandaInCorso_ = true;
-  occupato(
-      [this, nonOccupato = std::move(nonOccupato), chiudiLoStesso = std::move(chiudiLoStesso)](bool busy) {
-        if (!busy) {
-          domandaInCorso_ = false;
-          nonOccupato();
-          return;
-        }
-        const bool chiudi = confermaChiusura();
-        domandaInCorso_ = false;
-        if (chiudi) chiudiLoStesso();
-      });
-}
-
-void AppDelegate::termina() {
-  chiusuraConfermata = true;
-  if (window) gtk_widget_destroy(window);
-  g_application_quit(G_APPLICATION(app));
-}
-
-void AppDelegate::richiediUscita() {
-  if (chiusuraConfermata || !web) {
-    termina();
-    return;
-  }
-  chiediChiusura([this] { termina(); }, [this] { termina(); });
-}
-
-void AppDelegate::richiediChiusuraFinestra() {
-  if (chiusuraConfermata || !web) {
-    chiusuraConfermata = true;
-    if (window) gtk_widget_destroy(window);
-    return;
-  }
-  // Closing the last window quits the application.
-  auto chiudi = [this] {
-    chiusuraConfermata = true;
-    if (window) gtk_widget_destroy(window);
-  };
-  chiediChiusura(chiudi, chiudi);
-}
-
-void AppDelegate::fineSessione() {
-  if (chiusuraConfermata || !web) return;
-  // Held at once, before the page is asked: the session must not end while
-  // the question is open. It stays while the page says a job runs.
-  if (!inibizione_) {
-    inibizione_ =
-        gtk_application_inhibit(app, window ? GTK_WINDOW(window) : nullptr, GTK_APPLICATION_INHIBIT_LOGOUT,
-                                L("Un lavoro è in corso", "A job is in progress", "Eine Aufgabe läuft gerade",
-                                  "Un travail est en cours")
-                                    .c_str());
-    sorvegliaInibizione();
-  }
-  // Not busy: the session may go on; the app ends with it, not before, in
-  // case the logout is cancelled.
-  chiediChiusura([this] { rilasciaInibizione(); }, [this] { termina(); });
-}
-
-void AppDelegate::sorvegliaInibizione() {
-  if (!inibizione_ || sorveglianzaTimer_) return;
-  sorveglianzaTimer_ = g_timeout_add(
-      1000,
-      [](gpointer p) -> gboolean {
-        auto* d = static_cast<AppDelegate*>(p);
-        d->sorveglianzaTimer_ = 0;
-        d->occupato([d](bool busy) {
-          if (busy)
-            d->sorvegliaInibizione();
-          else
-            d->rilasciaInibizione();
-        });
-        return G_SOURCE_REMOVE;
-      },
-      this);
-}
-
-void AppDelegate::rilasciaInibizione() {
-  if (sorveglianzaTimer_) g_source_remove(sorveglianzaTimer_);
-  sorveglianzaTimer_ = 0;
-  if (inibizione_ && app) gtk_application_uninhibit(app, inibizione_);
-  inibizione_ = 0;
+  if (valori_.selftest.attivo) eseguiScriptAutotest(web_, valori_.selftest, [this] { richiediUscita(); });
 }
 
 }  // namespace quibra

@@ -1,14 +1,21 @@
 #pragma once
 // The application delegate: owns the window, the web view, the server and the
-// bridge, and answers the application's and the web view's events.
+// bridge, and answers the application's and the web view's events. Its work
+// is spread over one file per job: launch (delegato.cpp), the web view
+// (vista_web.cpp), page messages (messaggi_pagina.cpp), navigation and loads
+// (navigazione.cpp), the file chooser (scelta_file.cpp), the window
+// (finestra.cpp), files opened from the system (file_aperti.cpp) and quitting
+// (uscita.cpp).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/avvio.h"
 #include "bridge/bridge.h"
 #include "server/local_server.h"
 
@@ -18,65 +25,105 @@ class DesktopGtk;
 
 class AppDelegate {
  public:
-  AppDelegate();
+  // The start-up values must outlive the delegate.
+  explicit AppDelegate(const ValoriAvvio& valori);
   ~AppDelegate();
+  AppDelegate(const AppDelegate&) = delete;
+  AppDelegate& operator=(const AppDelegate&) = delete;
 
-  GtkApplication* app = nullptr;
-  GtkWidget* window = nullptr;  // GtkApplicationWindow
-  WebKitWebView* web = nullptr;
-  LocalServer server;
-  std::unique_ptr<DesktopGtk> desktop;
-  std::unique_ptr<Bridge> bridge;
-  std::vector<std::string> pendingOpen;  // file URIs, in arrival order
-  bool loaded = false;
-  // WebKit ends a failed load with "finished" too; that one is not a page.
-  bool caricamentoFallito = false;
-  bool chiusuraConfermata = false;
+  // Connects the application's signals: startup (the launch), activate, open
+  // (files from the desktop or a second launch) and query-end (the session).
+  void collega(GtkApplication* app);
 
-  // GApplication "startup": the launch of the window and web view.
-  void applicationDidFinishLaunching();
-  // GApplication "open": files from the desktop or a second launch.
+  // The one quit path: the quit action, the window's close button,
+  // selftest_done. Asks the page, and the user while it says a job runs.
+  void richiediUscita();
+  // Applies the theme the preferences ask for.
+  void aggiornaTema();
+
+  GtkWindow* finestra() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
+  WebKitWebView* vista() const { return web_; }
+
+ private:
+  // Launch (GApplication "startup").
+  void avvia();
+  void buildMenu();
+  void mostraAvviso(const std::string& messaggio, const std::string& dettaglio);
+  // The start-failure alert, then the quit.
+  void nonParte();
+  void paginaCaricata();
+
+  // The web view, its settings and signals.
+  void configuraVistaWeb();
+  static gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* body, WebKitScriptMessageReply* reply,
+                                  gpointer self);
+
+  // Navigation and loads.
+  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self);
+  static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer self);
+  static gboolean onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
+  // The first page load failed: load the first address again, or give up.
+  void riprovaPrimoIndirizzo();
+
+  // The page's file chooser.
+  static gboolean onRunFileChooser(WebKitWebView*, WebKitFileChooserRequest*, gpointer self);
+
+  // The window.
+  void creaFinestra();
+  void salvaStatoFinestra();
+  static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean onWindowChanged(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean onKeyPress(GtkWidget*, GdkEventKey*, gpointer self);
+  static void onDestroy(GtkWidget*, gpointer self);
+
+  // Files opened from the system, handed to the page once it has loaded.
+  struct LetturaFile;
   void apriFile(const std::vector<std::string>& uris);
   void deliverOpenFiles();
-  void paginaCaricata();
-  void buildMenu();
+  void consegnaLetture();
 
-  // Quitting: the quit action, the window's close button, selftest_done.
-  void richiediUscita();
-  void richiediChiusuraFinestra();
-  // The desktop session asks to end (log out, shut down).
+  // Quitting and the end of the session.
   void fineSessione();
   // Whether the page runs a job; no answer within the limit counts as busy.
   void occupato(std::function<void(bool)> completion);
   bool confermaChiusura();
-  static constexpr unsigned kAttesaOccupatoMs = 3000;
-
- private:
-  void mostraAvviso(const std::string& messaggio, const std::string& dettaglio);
-  void configuraVistaWeb();
-  void salvaStatoFinestra();
-  // The start-failure alert, then the quit.
-  void nonParte();
-  // The first page load failed: load the first address again, or give up.
-  void riprovaPrimoIndirizzo();
   // Asks the page, and the user when it is busy; calls one of the two.
   void chiediChiusura(std::function<void()> nonOccupato, std::function<void()> chiudiLoStesso);
   void termina();
   // The logout inhibition lasts while the page says a job runs.
   void sorvegliaInibizione();
   void rilasciaInibizione();
+  static constexpr unsigned kAttesaOccupatoMs = 3000;
+
+  const ValoriAvvio& valori_;
+  // The interface language: start-up's choice, then the preferences' after
+  // every page load.
+  std::string uiLang_;
+  GtkApplication* app_ = nullptr;
+  GtkWidget* window_ = nullptr;  // GtkApplicationWindow
+  WebKitWebView* web_ = nullptr;
+  LocalServer server_;
+  std::unique_ptr<DesktopGtk> desktop_;
+  std::unique_ptr<Bridge> bridge_;
+
+  std::vector<std::string> pendingOpen_;  // file URIs, in arrival order
+  // Opened files being read, oldest batch first.
+  std::deque<std::shared_ptr<LetturaFile>> letture_;
+  bool loaded_ = false;
+  // WebKit ends a failed load with "finished" too; that one is not a page.
+  bool caricamentoFallito_ = false;
+  std::string primoIndirizzo_;
+  int tentativiCaricamento_ = 0;
+  unsigned riprovaTimer_ = 0;
+
+  unsigned salvaStatoTimer_ = 0;
+
+  bool chiusuraConfermata_ = false;
   GtkWidget* avviso_ = nullptr;  // the busy alert while it is shown
   bool domandaInCorso_ = false;
   guint inibizione_ = 0;
   unsigned sorveglianzaTimer_ = 0;
-  unsigned salvaStatoTimer_ = 0;
-  std::string primoIndirizzo_;
-  int tentativiCaricamento_ = 0;
-  unsigned riprovaTimer_ = 0;
-  friend struct Segnali;
 };
-
-// The one delegate of the process.
-extern std::unique_ptr<AppDelegate> delegate;
 
 }  // namespace quibra

@@ -40,7 +40,7 @@ void rispostaPannello(GtkNativeDialog* dlg, gint response, gpointer data) {
 void DesktopGtk::savePanel(const std::string& proposedName,
                            const std::optional<std::filesystem::path>& initialFolder,
                            const std::optional<std::string>& contentType, Scelta chosen) {
-  GtkWindow* parent = d_.window ? GTK_WINDOW(d_.window) : nullptr;
+  GtkWindow* parent = d_.finestra();
   GtkFileChooserNative* dlg =
       gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dlg), TRUE);
@@ -61,11 +61,9 @@ void DesktopGtk::savePanel(const std::string& proposedName,
 
 void DesktopGtk::openURI(const std::string& uri) { apriConSistema(uri); }
 
-std::optional<std::string> DesktopGtk::trash(const std::filesystem::path& file) {
-  return spostaNelCestino(file);
-}
+Errore DesktopGtk::trash(const std::filesystem::path& file) { return spostaNelCestino(file); }
 
-void DesktopGtk::refreshTheme() { aspettoFinestra(d_.window, d_.web); }
+void DesktopGtk::refreshTheme() { d_.aggiornaTema(); }
 
 void DesktopGtk::quit() { d_.richiediUscita(); }
 
@@ -80,13 +78,13 @@ void DesktopGtk::later(std::function<void()> fn) {
       p, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-bool DesktopGtk::hasWindow() const { return d_.window != nullptr; }
-bool DesktopGtk::hasWebView() const { return d_.web != nullptr; }
+bool DesktopGtk::hasWindow() const { return d_.finestra() != nullptr; }
+bool DesktopGtk::hasWebView() const { return d_.vista() != nullptr; }
 
-void DesktopGtk::snapshot(Istantanea done) { istantanea(d_.web, std::move(done)); }
+void DesktopGtk::snapshot(Istantanea done) { istantanea(d_.vista(), std::move(done)); }
 
 void DesktopGtk::playInput(std::vector<InputEvent> events, std::function<void()> done) {
-  riproduciInput(GTK_WINDOW(d_.window), d_.web, std::move(events), std::move(done));
+  riproduciInput(d_.finestra(), d_.vista(), std::move(events), std::move(done));
 }
 
 }  // namespace quibra

@@ -12,7 +12,7 @@ class DesktopGtk : public Desktop {
   void savePanel(const std::string& proposedName, const std::optional<std::filesystem::path>& initialFolder,
                  const std::optional<std::string>& contentType, Scelta chosen) override;
   void openURI(const std::string& uri) override;
-  std::optional<std::string> trash(const std::filesystem::path& file) override;
+  Errore trash(const std::filesystem::path& file) override;
   void refreshTheme() override;
   void quit() override;
   void later(std::function<void()> fn) override;

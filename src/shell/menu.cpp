@@ -13,73 +13,75 @@ void voce(GMenu* m, const std::string& titolo, const char* azione) {
   g_menu_append(m, titolo.c_str(), azione);
 }
 
-void modifica(const char* comando) {
-  if (delegate && delegate->web) webkit_web_view_execute_editing_command(delegate->web, comando);
+void modifica(AppDelegate& d, const char* comando) {
+  if (d.vista()) webkit_web_view_execute_editing_command(d.vista(), comando);
 }
 
 // Cut, copy and paste: on Wayland the clipboard belongs to a seat, and GTK
 // cannot take it where the compositor offers none (the menu's actions can
 // still be reached over the session bus).
-void modificaAppunti(const char* comando) {
-  if (gdk_display_get_default_seat(gdk_display_get_default())) modifica(comando);
+void modificaAppunti(AppDelegate& d, const char* comando) {
+  if (gdk_display_get_default_seat(gdk_display_get_default())) modifica(d, comando);
 }
 
-void suFinestra(void (*fn)(GtkWindow*)) {
-  if (delegate && delegate->window) fn(GTK_WINDOW(delegate->window));
+void suFinestra(AppDelegate& d, void (*fn)(GtkWindow*)) {
+  if (d.finestra()) fn(d.finestra());
 }
 
-void azione(GSimpleAction*, GVariant*, gpointer data) {
-  const std::string nome = static_cast<const char*>(data);
+// The action's name says what to do; its data is the delegate.
+void azione(GSimpleAction* a, GVariant*, gpointer self) {
+  auto& d = *static_cast<AppDelegate*>(self);
+  const std::string nome = g_action_get_name(G_ACTION(a));
   if (nome == "about") {
-    GtkWidget* d = gtk_about_dialog_new();
-    gtk_about_dialog_set_program_name(GTK_ABOUT_DIALOG(d), "quibra");
-    gtk_about_dialog_set_version(GTK_ABOUT_DIALOG(d), QUIBRA_VERSION);
-    gtk_about_dialog_set_logo_icon_name(GTK_ABOUT_DIALOG(d), "quibra");
-    if (delegate && delegate->window)
-      gtk_window_set_transient_for(GTK_WINDOW(d), GTK_WINDOW(delegate->window));
-    gtk_window_set_modal(GTK_WINDOW(d), TRUE);
-    g_signal_connect(d, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
-    gtk_widget_show(d);
+    GtkWidget* dlg = gtk_about_dialog_new();
+    gtk_about_dialog_set_program_name(GTK_ABOUT_DIALOG(dlg), "quibra");
+    gtk_about_dialog_set_version(GTK_ABOUT_DIALOG(dlg), QUIBRA_VERSION);
+    gtk_about_dialog_set_logo_icon_name(GTK_ABOUT_DIALOG(dlg), "quibra");
+    if (d.finestra()) gtk_window_set_transient_for(GTK_WINDOW(dlg), d.finestra());
+    gtk_window_set_modal(GTK_WINDOW(dlg), TRUE);
+    g_signal_connect(dlg, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+    gtk_widget_show(dlg);
   } else if (nome == "hide" || nome == "minimise") {
     // Linux has no hiding of a whole application: minimise the window.
-    suFinestra(gtk_window_iconify);
+    suFinestra(d, gtk_window_iconify);
   } else if (nome == "quit") {
-    if (delegate) delegate->richiediUscita();
+    d.richiediUscita();
   } else if (nome == "zoom") {
-    suFinestra([](GtkWindow* w) {
+    suFinestra(d, [](GtkWindow* w) {
       if (gtk_window_is_maximized(w))
         gtk_window_unmaximize(w);
       else
         gtk_window_maximize(w);
     });
   } else if (nome == "close") {
-    suFinestra(gtk_window_close);
+    suFinestra(d, gtk_window_close);
   } else if (nome == "undo") {
-    modifica(WEBKIT_EDITING_COMMAND_UNDO);
+    modifica(d, WEBKIT_EDITING_COMMAND_UNDO);
   } else if (nome == "redo") {
-    modifica(WEBKIT_EDITING_COMMAND_REDO);
+    modifica(d, WEBKIT_EDITING_COMMAND_REDO);
   } else if (nome == "cut") {
-    modificaAppunti(WEBKIT_EDITING_COMMAND_CUT);
+    modificaAppunti(d, WEBKIT_EDITING_COMMAND_CUT);
   } else if (nome == "copy") {
-    modificaAppunti(WEBKIT_EDITING_COMMAND_COPY);
+    modificaAppunti(d, WEBKIT_EDITING_COMMAND_COPY);
   } else if (nome == "paste") {
-    modificaAppunti(WEBKIT_EDITING_COMMAND_PASTE);
+    modificaAppunti(d, WEBKIT_EDITING_COMMAND_PASTE);
   } else if (nome == "select-all") {
-    modifica(WEBKIT_EDITING_COMMAND_SELECT_ALL);
+    modifica(d, WEBKIT_EDITING_COMMAND_SELECT_ALL);
   }
 }
 }  // namespace
 
-GMenuModel* creaMenu() {
+GMenuModel* creaMenu(const std::string& lang) {
   GMenu* bar = g_menu_new();
 
   GMenu* appMenu = g_menu_new();
   GMenu* s1 = g_menu_new();
-  voce(s1, L("Informazioni su quibra", "About quibra", "Über quibra", "À propos de quibra"), "app.about");
+  voce(s1, L(lang, "Informazioni su quibra", "About quibra", "Über quibra", "À propos de quibra"),
+       "app.about");
   GMenu* s2 = g_menu_new();
-  voce(s2, L("Nascondi quibra", "Hide quibra", "quibra ausblenden", "Masquer quibra"), "app.hide");
+  voce(s2, L(lang, "Nascondi quibra", "Hide quibra", "quibra ausblenden", "Masquer quibra"), "app.hide");
   GMenu* s3 = g_menu_new();
-  voce(s3, L("Esci da quibra", "Quit quibra", "quibra beenden", "Quitter quibra"), "app.quit");
+  voce(s3, L(lang, "Esci da quibra", "Quit quibra", "quibra beenden", "Quitter quibra"), "app.quit");
   for (GMenu* s : {s1, s2, s3}) {
     g_menu_append_section(appMenu, nullptr, G_MENU_MODEL(s));
     g_object_unref(s);
@@ -89,30 +91,32 @@ GMenuModel* creaMenu() {
 
   GMenu* edit = g_menu_new();
   GMenu* e1 = g_menu_new();
-  voce(e1, L("Annulla", "Undo", "Widerrufen", "Annuler"), "app.undo");
-  voce(e1, L("Ripristina", "Redo", "Wiederholen", "Rétablir"), "app.redo");
+  voce(e1, L(lang, "Annulla", "Undo", "Widerrufen", "Annuler"), "app.undo");
+  voce(e1, L(lang, "Ripristina", "Redo", "Wiederholen", "Rétablir"), "app.redo");
   GMenu* e2 = g_menu_new();
-  voce(e2, L("Taglia", "Cut", "Ausschneiden", "Couper"), "app.cut");
-  voce(e2, L("Copia", "Copy", "Kopieren", "Copier"), "app.copy");
-  voce(e2, L("Incolla", "Paste", "Einsetzen", "Coller"), "app.paste");
-  voce(e2, L("Seleziona tutto", "Select All", "Alles auswählen", "Tout sélectionner"), "app.select-all");
+  voce(e2, L(lang, "Taglia", "Cut", "Ausschneiden", "Couper"), "app.cut");
+  voce(e2, L(lang, "Copia", "Copy", "Kopieren", "Copier"), "app.copy");
+  voce(e2, L(lang, "Incolla", "Paste", "Einsetzen", "Coller"), "app.paste");
+  voce(e2, L(lang, "Seleziona tutto", "Select All", "Alles auswählen", "Tout sélectionner"),
+       "app.select-all");
   for (GMenu* s : {e1, e2}) {
     g_menu_append_section(edit, nullptr, G_MENU_MODEL(s));
     g_object_unref(s);
   }
-  g_menu_append_submenu(bar, L("Modifica", "Edit", "Bearbeiten", "Édition").c_str(), G_MENU_MODEL(edit));
+  g_menu_append_submenu(bar, L(lang, "Modifica", "Edit", "Bearbeiten", "Édition").c_str(),
+                        G_MENU_MODEL(edit));
   g_object_unref(edit);
 
   GMenu* win = g_menu_new();
-  voce(win, L("Contrai", "Minimise", "Minimieren", "Minimiser"), "app.minimise");
-  voce(win, L("Ridimensiona", "Zoom", "Zoomen", "Réduire/agrandir"), "app.zoom");
-  voce(win, L("Chiudi", "Close", "Schliessen", "Fermer"), "app.close");
-  g_menu_append_submenu(bar, L("Finestra", "Window", "Fenster", "Fenêtre").c_str(), G_MENU_MODEL(win));
+  voce(win, L(lang, "Contrai", "Minimise", "Minimieren", "Minimiser"), "app.minimise");
+  voce(win, L(lang, "Ridimensiona", "Zoom", "Zoomen", "Réduire/agrandir"), "app.zoom");
+  voce(win, L(lang, "Chiudi", "Close", "Schliessen", "Fermer"), "app.close");
+  g_menu_append_submenu(bar, L(lang, "Finestra", "Window", "Fenster", "Fenêtre").c_str(), G_MENU_MODEL(win));
   g_object_unref(win);
   return G_MENU_MODEL(bar);
 }
 
-void installaAzioniMenu(GtkApplication* app) {
+void installaAzioniMenu(GtkApplication* app, AppDelegate& d) {
   struct Voce {
     const char* nome;
     const char* tasto;
@@ -134,7 +138,7 @@ void installaAzioniMenu(GtkApplication* app) {
   };
   for (const auto& v : voci) {
     GSimpleAction* a = g_simple_action_new(v.nome, nullptr);
-    g_signal_connect(a, "activate", G_CALLBACK(azione), const_cast<char*>(v.nome));
+    g_signal_connect(a, "activate", G_CALLBACK(azione), &d);
     g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(a));
     g_object_unref(a);
     if (v.tasto) {

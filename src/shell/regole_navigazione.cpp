@@ -29,14 +29,14 @@ Parti analizza(const std::string& url) {
 }
 }  // namespace
 
-Decisione decidiNavigazione(const std::string& url, bool linkCliccato, std::uint16_t port) {
+SceltaNavigazione decidiNavigazione(const std::string& url, bool linkCliccato, std::uint16_t port) {
   Parti p = analizza(url);
-  if (!p.ok) return Decisione::Annulla;
+  if (!p.ok) return SceltaNavigazione::Annulla;
   // Our own server, with the port written out (the scheme is not examined).
-  if (p.host == "127.0.0.1" && p.port >= 0 && p.port == port) return Decisione::Consenti;
-  if (p.scheme == "about" || p.scheme == "blob" || p.scheme == "data") return Decisione::Consenti;
-  if (linkCliccato && (p.scheme == "https" || p.scheme == "mailto")) return Decisione::ApriFuori;
-  return Decisione::Annulla;
+  if (p.host == "127.0.0.1" && p.port >= 0 && p.port == port) return SceltaNavigazione::Consenti;
+  if (p.scheme == "about" || p.scheme == "blob" || p.scheme == "data") return SceltaNavigazione::Consenti;
+  if (linkCliccato && (p.scheme == "https" || p.scheme == "mailto")) return SceltaNavigazione::ApriFuori;
+  return SceltaNavigazione::Annulla;
 }
 
 bool origineFidata(const std::string& url, std::uint16_t port) {

@@ -6,10 +6,10 @@
 
 namespace quibra {
 
-enum class Decisione { Consenti, Annulla, ApriFuori };
+enum class SceltaNavigazione { Consenti, Annulla, ApriFuori };
 
 // linkCliccato: the user activated a link (not a script or form navigation).
-Decisione decidiNavigazione(const std::string& url, bool linkCliccato, std::uint16_t port);
+SceltaNavigazione decidiNavigazione(const std::string& url, bool linkCliccato, std::uint16_t port);
 
 // Messages from the page count only while the main frame shows our server's
 // own origin (http://127.0.0.1:PORT).

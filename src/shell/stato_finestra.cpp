@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "app/file_atomico.h"
+#include "base/file_atomico.h"
 
 namespace quibra {
 

@@ -92,11 +92,12 @@ void temaSopra(GtkCssProvider* tema) {
 // desktop's scheme or theme applies it again.
 GWeakRef ultimaFinestra;
 GWeakRef ultimaVista;
+std::filesystem::path ultimoFilePreferenze;
 
 void riapplica() {
   auto* w = static_cast<GtkWidget*>(g_weak_ref_get(&ultimaFinestra));
   auto* v = static_cast<WebKitWebView*>(g_weak_ref_get(&ultimaVista));
-  if (w) aspettoFinestra(w, v);
+  if (w) aspettoFinestra(w, v, ultimoFilePreferenze);
   if (w) g_object_unref(w);
   if (v) g_object_unref(v);
 }
@@ -131,11 +132,12 @@ void seguiDesktop(GtkSettings* s) {
 }
 }  // namespace
 
-void aspettoFinestra(GtkWidget* window, WebKitWebView* web) {
-  auto tema = preferenzaTesto("quibra-theme");
+void aspettoFinestra(GtkWidget* window, WebKitWebView* web, const std::filesystem::path& prefsFile) {
+  auto tema = preferenzaTesto(prefsFile, "quibra-theme");
   if (!window) return;
   g_weak_ref_set(&ultimaFinestra, window);
   g_weak_ref_set(&ultimaVista, web);
+  ultimoFilePreferenze = prefsFile;
   GtkSettings* s = gtk_widget_get_settings(window);
   seguiDesktop(s);
   // What the desktop asked for before we changed anything.

@@ -1,54 +1,69 @@
 #include "shell/valori_js.h"
 
+#include <new>
+#include <optional>
+#include <string>
+
 namespace quibra {
 
 namespace {
-// Deeper nesting than any command reads is cut off, so a hostile page cannot
-// exhaust the stack.
-constexpr int kProfonditaMax = 32;
 
-std::string testoDi(JSCValue* v) {
-  gchar* s = jsc_value_to_string(v);
-  std::string out = s ? s : "";
-  g_free(s);
-  return out;
+// The body's JSON text in the engine that holds the body: the text the page
+// script sent under the bridge's key, or the body posted directly, serialized
+// with the page script's own function. Null beyond the limit, checked before
+// the text leaves the engine.
+JSCValue* funzioneTesto(JSCContext* ctx) {
+  static const char kChiave[] = "quibra-testo-json";
+  if (auto* f = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(ctx), kChiave))) return f;
+  const std::string codice = std::string(
+                                 "((serializza, chiave) => (body, limite) => {\n"
+                                 "  if (body !== null && typeof body === \"object\" && chiave in body) {\n"
+                                 "    const t = body[chiave];\n"
+                                 "    return typeof t === \"string\" && t.length <= limite ? t : null;\n"
+                                 "  }\n"
+                                 "  return serializza(body, limite);\n"
+                                 "})(") +
+                             serializzatoreCorpoJS() + ", \"" + kChiaveCorpoJson + "\")";
+  JSCValue* f = jsc_context_evaluate(ctx, codice.c_str(), static_cast<gssize>(codice.size()));
+  if (!f || !jsc_value_is_function(f)) {
+    if (f) g_object_unref(f);
+    jsc_context_clear_exception(ctx);
+    return nullptr;
+  }
+  g_object_set_data_full(G_OBJECT(ctx), kChiave, f, g_object_unref);
+  return f;
 }
 
-Valore converti(JSCValue* v, int profondita) {
-  if (!v || jsc_value_is_undefined(v) || jsc_value_is_null(v)) return Valore();
-  if (jsc_value_is_boolean(v)) return Valore(jsc_value_to_boolean(v) != FALSE);
-  if (jsc_value_is_number(v)) return Valore(jsc_value_to_double(v));
-  if (jsc_value_is_string(v)) return Valore(testoDi(v));
-  if (profondita >= kProfonditaMax) return Valore();
-  if (jsc_value_is_array(v)) {
-    Valore::Lista lista;
-    JSCValue* len = jsc_value_object_get_property(v, "length");
-    const auto n = static_cast<guint>(jsc_value_to_int32(len));
-    g_object_unref(len);
-    lista.reserve(n);
-    for (guint i = 0; i < n; ++i) {
-      JSCValue* e = jsc_value_object_get_property_at_index(v, i);
-      lista.push_back(converti(e, profondita + 1));
-      g_object_unref(e);
-    }
-    return Valore(std::move(lista));
-  }
-  if (jsc_value_is_object(v)) {
-    Valore::Membri membri;
-    gchar** nomi = jsc_value_object_enumerate_properties(v);
-    for (gchar** n = nomi; n && *n; ++n) {
-      JSCValue* e = jsc_value_object_get_property(v, *n);
-      membri.emplace_back(*n, converti(e, profondita + 1));
-      g_object_unref(e);
-    }
-    g_strfreev(nomi);
-    return Valore::oggetto(std::move(membri));
-  }
-  return Valore();
+JSCValue* testoJson(JSCValue* body) {
+  JSCContext* ctx = jsc_value_get_context(body);
+  JSCValue* f = ctx ? funzioneTesto(ctx) : nullptr;
+  if (!f) return nullptr;
+  JSCValue* testo = jsc_value_function_call(f, JSC_TYPE_VALUE, body, G_TYPE_DOUBLE,
+                                            static_cast<double>(kMaxCorpoJson), G_TYPE_NONE);
+  jsc_context_clear_exception(ctx);
+  return testo;
 }
 }  // namespace
 
-Valore valoreDaJS(JSCValue* v) { return converti(v, 0); }
+Valore valoreDaJS(JSCValue* v) {
+  JSCValue* testo = v ? testoJson(v) : nullptr;
+  if (!testo) return Valore();
+  // By length: the text travels whole whatever it holds.
+  GBytes* b = jsc_value_is_string(testo) ? jsc_value_to_string_as_bytes(testo) : nullptr;
+  g_object_unref(testo);
+  if (!b) return Valore();
+  gsize n = 0;
+  const auto* dati = static_cast<const char*>(g_bytes_get_data(b, &n));
+  std::optional<Valore> corpo;
+  if (n <= kMaxCorpoJson) {
+    try {
+      corpo = valoreDaTestoJson(std::string(dati ? dati : "", n));
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  g_bytes_unref(b);
+  return corpo ? std::move(*corpo) : Valore();
+}
 
 JSCValue* jsDaRisposta(JSCContext* ctx, const Risposta& r) {
   switch (r.tipo()) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/valori.h"
 #include "quibra/config.h"
 
 namespace quibra {
@@ -19,7 +18,6 @@ TEST(Avvio, TokensAreFreshLowerHex) {
 }
 
 TEST(Avvio, SiteBaseOverrideOnlyForLoopback) {
-  const auto saved = env;
   struct Caso {
     std::optional<std::string> sito;
     std::string atteso;
@@ -34,22 +32,10 @@ TEST(Avvio, SiteBaseOverrideOnlyForLoopback) {
       {"", QUIBRA_SITE_BASE},
   };
   for (const auto& c : casi) {
-    env.clear();
-    if (c.sito) env["QUIBRA_SITO"] = *c.sito;
-    EXPECT_EQ(sceltaSiteBase(), c.atteso);
+    std::map<std::string, std::string> vars;
+    if (c.sito) vars["QUIBRA_SITO"] = *c.sito;
+    EXPECT_EQ(sceltaSiteBase(Ambiente(vars)), c.atteso);
   }
-  env = saved;
-}
-
-TEST(Avvio, PageScriptDefinesTheEighteenCommands) {
-  const std::string js = paginaScript();
-  EXPECT_NE(js.find("window.webkit.messageHandlers.quibra.postMessage({ name, args })"), std::string::npos);
-  EXPECT_NE(js.find("window.__QUIBRA_NATIVE__ = \"mac\""), std::string::npos);
-  for (const char* n :
-       {"save_begin", "save_chunk", "save_finish", "archive_info", "archive_begin", "archive_finish",
-        "archive_list", "archive_read", "archive_delete", "archive_reveal", "prefs_load", "prefs_save",
-        "prefs_merge", "open_url", "selftest_done", "selftest_log", "selftest_snapshot", "selftest_input"})
-    EXPECT_NE(js.find(std::string("\"") + n + "\""), std::string::npos) << n;
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/valori.h"
-
 namespace quibra {
 namespace {
 
@@ -40,14 +38,11 @@ TEST(LinguaApp, PreferencesThenSystemThenEnglish) {
 }
 
 TEST(LinguaApp, PicksVariantOfInterfaceLanguage) {
-  const std::string saved = uiLang;
   const std::vector<std::pair<std::string, std::string>> casi = {
       {"it", "I"}, {"en", "E"}, {"de", "D"}, {"fr", "F"}, {"es", "E"}, {"IT", "E"}, {"", "E"}};
   for (const auto& [lang, atteso] : casi) {
-    uiLang = lang;
-    EXPECT_EQ(L("I", "E", "D", "F"), atteso) << lang;
+    EXPECT_EQ(L(lang, "I", "E", "D", "F"), atteso) << lang;
   }
-  uiLang = saved;
 }
 
 }  // namespace

@@ -3,18 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/valori.h"
-
 namespace quibra {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Luoghi : public ::testing::Test {
+class LuoghiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedEnv_ = env;
-    env.clear();
     cwd_ = fs::current_path();
     tmp_ = fs::temp_directory_path() / ("quibra-luoghi-" + std::to_string(::getpid()));
     fs::create_directories(tmp_);
@@ -23,13 +19,11 @@ class Luoghi : public ::testing::Test {
   void TearDown() override {
     fs::current_path(cwd_);
     fs::remove_all(tmp_);
-    env = savedEnv_;
   }
-  std::map<std::string, std::string> savedEnv_;
   fs::path cwd_, tmp_;
 };
 
-TEST_F(Luoghi, EnvironmentCombinations) {
+TEST_F(LuoghiTest, EnvironmentCombinations) {
   const fs::path data = userDataDir();
   struct Caso {
     std::map<std::string, std::string> vars;
@@ -64,19 +58,20 @@ TEST_F(Luoghi, EnvironmentCombinations) {
        tmp_ / "dati-prova/preferenze.json"},
   };
   for (const auto& c : casi) {
-    env = c.vars;
-    EXPECT_EQ(selftestHome(), c.home);
-    EXPECT_EQ(archiveDir(), c.archivio);
-    EXPECT_EQ(prefsFile(), c.prefs);
+    const Luoghi l = luoghiDa(Ambiente(c.vars));
+    EXPECT_EQ(l.selftestHome, c.home);
+    EXPECT_EQ(l.archiveDir, c.archivio);
+    EXPECT_EQ(l.prefsFile, c.prefs);
+    EXPECT_EQ(l.archivioPredefinito, !c.vars.count("QUIBRA_ARCHIVE_DIR") && !c.home);
   }
   EXPECT_FALSE(fs::exists(tmp_ / "rel")) << "locations are computed, never created";
 }
 
-TEST_F(Luoghi, RelativeOverrideFollowsCurrentDirectoryAtCallTime) {
-  env = {{"QUIBRA_ARCHIVE_DIR", "a"}};
+TEST_F(LuoghiTest, RelativeOverrideFollowsCurrentDirectoryWhenComputed) {
+  const Ambiente env(std::map<std::string, std::string>{{"QUIBRA_ARCHIVE_DIR", "a"}});
   fs::create_directories(tmp_ / "sub");
   fs::current_path(tmp_ / "sub");
-  EXPECT_EQ(archiveDir(), tmp_ / "sub/a/");
+  EXPECT_EQ(luoghiDa(env).archiveDir, tmp_ / "sub/a/");
 }
 
 }  // namespace

@@ -2,18 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/valori.h"
-
 namespace quibra {
 namespace {
 
 TEST(SitePage, AddressesPerKeyAndLanguage) {
-  const std::string savedBase = siteBase, savedLang = uiLang;
-  siteBase = "https://example.test";
-  uiLang = "fr";
+  const std::string siteBase = "https://example.test", uiLang = "fr";
   const std::string v = appVersion();
   ASSERT_FALSE(v.empty());
-  const std::string mail = sitePage("scrivici", "").value();
+  const std::string mail = sitePage(siteBase, "scrivici", "", uiLang).value();
   EXPECT_EQ(mail.rfind("mailto:", 0), 0u);
   EXPECT_NE(mail.find("?subject=quibra%20" + v + "%20(Mac)"), std::string::npos);
   struct Caso {
@@ -37,9 +33,8 @@ TEST(SitePage, AddressesPerKeyAndLanguage) {
       {"https://evil.test/", "en", std::nullopt},
       {"", "en", std::nullopt},
   };
-  for (const auto& c : casi) EXPECT_EQ(sitePage(c.page, c.lang), c.atteso) << c.page << " " << c.lang;
-  siteBase = savedBase;
-  uiLang = savedLang;
+  for (const auto& c : casi)
+    EXPECT_EQ(sitePage(siteBase, c.page, c.lang, uiLang), c.atteso) << c.page << " " << c.lang;
 }
 
 }  // namespace

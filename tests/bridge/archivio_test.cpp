@@ -1,7 +1,13 @@
 #include "bridge/archivio.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <set>
 
 #include "comune.h"
 
@@ -93,14 +99,15 @@ TEST_F(ArchivioTest, ListKeepsFractionsOfSecondsAndComposesNames) {
 }
 
 TEST_F(ArchivioTest, ArchiveItemRefusals) {
+  const fs::path cartella = luoghiDa(Ambiente(env)).archiveDir;
   for (const std::string& n : std::vector<std::string>{"", ".", "..", ".hidden", "x/.hidden", "x/..", "/",
                                                        "a/..", std::string("a\0b", 3)})
-    EXPECT_FALSE(archiveItem(n)) << n;
-  EXPECT_EQ(archiveItem("report.pdf"), arch / "report.pdf");
-  EXPECT_EQ(archiveItem("../report.pdf"), arch / "report.pdf");
-  EXPECT_EQ(archiveItem("x/y/report.pdf"), arch / "report.pdf");
-  EXPECT_EQ(archiveItem("/etc/passwd"), arch / "passwd");
-  EXPECT_EQ(archiveItem("report.pdf/"), arch / "report.pdf");
+    EXPECT_FALSE(archiveItem(cartella, n)) << n;
+  EXPECT_EQ(archiveItem(cartella, "report.pdf"), arch / "report.pdf");
+  EXPECT_EQ(archiveItem(cartella, "../report.pdf"), arch / "report.pdf");
+  EXPECT_EQ(archiveItem(cartella, "x/y/report.pdf"), arch / "report.pdf");
+  EXPECT_EQ(archiveItem(cartella, "/etc/passwd"), arch / "passwd");
+  EXPECT_EQ(archiveItem(cartella, "report.pdf/"), arch / "report.pdf");
 }
 
 TEST_F(ArchivioTest, ReadRanges) {
@@ -207,6 +214,104 @@ TEST_F(ArchivioTest, RoundTripThroughTheArchive) {
   }
   // Slices of a multiple of 3 bytes concatenate into the whole Base64 text.
   EXPECT_EQ(letto, b64(dati));
+}
+
+TEST_F(ArchivioTest, NamesAreUniqueInNfc) {
+  const std::string nfd = "e\xCC\x81.pdf", composto = "\xC3\xA9.pdf";
+  fs::create_directories(arch);
+  scrivi(arch / nfd, "prima");
+  EXPECT_EQ(archivia(composto, "seconda"), Risposta::diTesto("\xC3\xA9 (2).pdf"));
+  scrivi(arch / "e\xCC\x81 (3).pdf", "terza");
+  EXPECT_EQ(archivia(nfd, "quarta"), Risposta::diTesto("\xC3\xA9 (4).pdf"));
+  EXPECT_EQ(leggi(arch / nfd), "prima");
+  EXPECT_EQ(leggi(arch / "\xC3\xA9 (2).pdf"), "seconda");
+  EXPECT_EQ(fileIn(arch).size(), 4u);
+}
+
+TEST_F(ArchivioTest, EveryListedNameReadsAndDeletesItsOwnFile) {
+  // Written by other programs: names equal in NFC, and a folder under the
+  // composed name of a decomposed file.
+  fs::create_directories(arch / "\xC3\xB6.pdf");
+  scrivi(arch / "\xC3\xA9.pdf", "composto");
+  scrivi(arch / "e\xCC\x81.pdf", "scomposto");
+  scrivi(arch / "u\xCC\x88.pdf", "solo scomposto");
+  scrivi(arch / "o\xCC\x88.pdf", "accanto a una cartella");
+  std::vector<std::string> letti;
+  for (int giro = 0; giro < 5; ++giro) {
+    Risposta r = invia(bridge, msg("archive_list"));
+    ASSERT_EQ(r.tipo(), Tipo::Lista);
+    if (r.lista().empty()) break;
+    std::set<std::string> nomi;
+    for (const auto& e : r.lista()) {
+      const std::string nome = std::get<std::string>(e[0].second);
+      EXPECT_TRUE(nomi.insert(nome).second) << "listed twice: " << nome;
+      const auto size = std::get<std::int64_t>(e[1].second);
+      Risposta dati = leggiArchivio({nome, 0, 1000});
+      ASSERT_EQ(dati.tipo(), Tipo::Testo) << nome;
+      EXPECT_EQ(static_cast<std::int64_t>(dati.testo().size()), (size + 2) / 3 * 4) << nome;
+      letti.push_back(dati.testo());
+      EXPECT_EQ(invia(bridge, msg("archive_delete", {nome})), Risposta::vero()) << nome;
+    }
+  }
+  std::sort(letti.begin(), letti.end());
+  std::vector<std::string> attesi{b64("composto"), b64("scomposto"), b64("solo scomposto"),
+                                  b64("accanto a una cartella")};
+  std::sort(attesi.begin(), attesi.end());
+  EXPECT_EQ(letti, attesi);
+  EXPECT_EQ(fileIn(arch), std::vector<std::string>{"\xC3\xB6.pdf"});
+}
+
+// The number of files this process has open.
+int fileAperti() {
+  int n = 0;
+  for (auto& e : fs::directory_iterator("/proc/self/fd")) {
+    (void)e;
+    ++n;
+  }
+  return n;
+}
+
+TEST_F(ArchivioTest, ReadClosesItsFileOnEveryPath) {
+  fs::create_directories(arch / "sub");
+  scrivi(arch / "r.pdf", "0123456789");
+  const int prima = fileAperti();
+  leggiArchivio({"r.pdf", 0, 4});
+  leggiArchivio({"sub", 0, 4});
+  leggiArchivio({"missing.pdf", 0, 4});
+  EXPECT_EQ(fileAperti(), prima);
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer ends the process where the allocation would fail";
+#else
+  // A range too large for the memory left: the command fails with the
+  // system's text, and the file is closed all the same. In a child, whose
+  // address space is capped.
+  {
+    int fd = ::open((arch / "grande.pdf").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, std::int64_t{1} << 30), 0);  // sparse: takes no room
+    ::close(fd);
+  }
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit lim{};
+    ::getrlimit(RLIMIT_AS, &lim);
+    long kb = 0;
+    std::ifstream st("/proc/self/status");
+    for (std::string riga; std::getline(st, riga);)
+      if (riga.rfind("VmSize:", 0) == 0) kb = std::strtol(riga.c_str() + 7, nullptr, 10);
+    lim.rlim_cur = static_cast<rlim_t>(kb + (256 << 10)) * 1024;
+    if (kb == 0 || ::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(3);
+    const int n = fileAperti();
+    Risposta r = leggiArchivio({"grande.pdf", 0, std::int64_t{1} << 30});
+    if (r != Risposta::conErrore(std::strerror(ENOMEM))) ::_exit(1);
+    ::_exit(fileAperti() == n ? 0 : 2);
+  }
+  int stato = 0;
+  ASSERT_EQ(::waitpid(pid, &stato, 0), pid);
+  ASSERT_TRUE(WIFEXITED(stato));
+  EXPECT_EQ(WEXITSTATUS(stato), 0) << "1: not the memory error, 2: the file stayed open, 3: no cap";
+#endif
 }
 
 }  // namespace

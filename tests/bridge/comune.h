@@ -1,19 +1,21 @@
 #pragma once
-// Shared test scaffolding: a fake desktop, a temporary folder per test with
-// quibra::env cleared afterwards, and a way to send a message and collect
-// its one reply.
+// Shared test scaffolding: a fake desktop, a temporary folder per test, a
+// bridge built from a test's own environment as start-up builds it, and a way
+// to send a message and collect its one reply.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/valori.h"
+#include "../base/b64_riferimento.h"
+#include "app/ambiente.h"
 #include "bridge/bridge.h"
 #include "bridge/desktop.h"
 #include "bridge/messaggio.h"
@@ -52,7 +54,7 @@ class FakeDesktop : public Desktop {
     pannelli.push_back({nome, cartella, tipo, std::move(scelta)});
   }
   void openURI(const std::string& uri) override { aperti.push_back(uri); }
-  std::optional<std::string> trash(const fs::path& file) override {
+  Errore trash(const fs::path& file) override {
     cestinati.push_back(file);
     return spostaNelCestino(file);  // the real GIO trash, inside the scratch home
   }
@@ -107,24 +109,6 @@ inline void scrivi(const fs::path& p, const std::string& testo) {
   f << testo;
 }
 
-inline std::string b64(const std::string& s) {
-  static const char a[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 3 <= s.size(); i += 3) {
-    unsigned v = (unsigned char)s[i] << 16 | (unsigned char)s[i + 1] << 8 | (unsigned char)s[i + 2];
-    out += {a[v >> 18], a[(v >> 12) & 63], a[(v >> 6) & 63], a[v & 63]};
-  }
-  if (s.size() - i == 1) {
-    unsigned v = (unsigned char)s[i] << 16;
-    out += {a[v >> 18], a[(v >> 12) & 63], '=', '='};
-  } else if (s.size() - i == 2) {
-    unsigned v = (unsigned char)s[i] << 16 | (unsigned char)s[i + 1] << 8;
-    out += {a[v >> 18], a[(v >> 12) & 63], a[(v >> 6) & 63], '='};
-  }
-  return out;
-}
-
 inline std::vector<std::string> fileIn(const fs::path& dir) {
   std::vector<std::string> v;
   std::error_code ec;
@@ -133,16 +117,46 @@ inline std::vector<std::string> fileIn(const fs::path& dir) {
   return v;
 }
 
+// The bridge under test, built from the test's environment as start-up would
+// build it; built afresh when the test changes that environment, as a new
+// launch would be.
+class BridgeDiProva {
+ public:
+  BridgeDiProva(Desktop& desk, const std::map<std::string, std::string>& env, const std::string& siteBase,
+                const std::string& uiLang)
+      : desk_(desk), env_(env), siteBase_(siteBase), uiLang_(uiLang) {}
+  Bridge& get() {
+    if (!b_ || usato_ != env_ || base_ != siteBase_) {
+      usato_ = env_;
+      base_ = siteBase_;
+      const Ambiente a(env_);
+      b_ = std::make_unique<Bridge>(
+          desk_, ImpostazioniBridge{luoghiDa(a), modoSelftestDa(a), siteBase_, [this] { return uiLang_; }});
+    }
+    return *b_;
+  }
+  operator Bridge&() { return get(); }
+  std::size_t salvataggiInCorso() { return get().salvataggiInCorso(); }
+  void ricevi(const Messaggio& m, Bridge::Rispondi r) { get().ricevi(m, std::move(r)); }
+
+ private:
+  Desktop& desk_;
+  const std::map<std::string, std::string>& env_;
+  const std::string& siteBase_;
+  const std::string& uiLang_;
+  std::map<std::string, std::string> usato_;
+  std::string base_;
+  std::unique_ptr<Bridge> b_;
+};
+
 class BridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char modello[] = "/tmp/quibra-bridge-XXXXXX";
     ASSERT_NE(::mkdtemp(modello), nullptr);
     dir = modello;
-    env.clear();
   }
   void TearDown() override {
-    env.clear();
     std::error_code ec;
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(dir, ec);
@@ -153,7 +167,10 @@ class BridgeTest : public ::testing::Test {
 
   fs::path dir;
   FakeDesktop desk;
-  Bridge bridge{desk};
+  std::map<std::string, std::string> env;
+  std::string siteBase = "https://quibra.app";
+  std::string uiLang = "en";
+  BridgeDiProva bridge{desk, env, siteBase, uiLang};
 };
 
 }  // namespace quibra::test

@@ -8,17 +8,9 @@ class LinkTest : public BridgeTest {
  protected:
   void SetUp() override {
     BridgeTest::SetUp();
-    vecchiaBase = siteBase;
-    vecchiaLingua = uiLang;
     siteBase = "https://quibra.app";
     uiLang = "fr";
   }
-  void TearDown() override {
-    siteBase = vecchiaBase;
-    uiLang = vecchiaLingua;
-    BridgeTest::TearDown();
-  }
-  std::string vecchiaBase, vecchiaLingua;
 };
 
 TEST_F(LinkTest, OpensOnlyWhatSitePageBuilds) {
@@ -26,7 +18,7 @@ TEST_F(LinkTest, OpensOnlyWhatSitePageBuilds) {
     Valore::Lista args;
     std::optional<std::string> aperto;
   };
-  const std::string posta = *sitePage("scrivici", "");
+  const std::string posta = *sitePage(siteBase, "scrivici", "", uiLang);
   const Caso casi[] = {
       {{"legale", "de"}, "https://quibra.app/de/agb/"},
       {{"legale", "xx"}, "https://quibra.app/fr/conditions/"},

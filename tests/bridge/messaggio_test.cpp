@@ -146,5 +146,126 @@ TEST(RispostaJson, ValueKindsAsJson) {
   EXPECT_NE(Risposta::conErrore("x"), Risposta::diTesto("x"));
 }
 
+// The body's JSON text as the engine writes it, read into the value tree.
+TEST(CorpoJson, TextToValues) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Caso {
+    std::string testo;
+    std::string argomento;  // string argument 0 of {"args":[...]}
+  };
+  const Caso casi[] = {
+      {R"(["a\u0000b"])", std::string("a\0b", 3)},
+      {R"(["\u0000"])", std::string(1, '\0')},
+      {R"(["x\ud800y"])", "x" + fffd + "y"},
+      {R"(["x\udc00y"])", "x" + fffd + "y"},
+      {R"(["\ud800"])", fffd},
+      {R"(["\udbff\udbff\udfff"])", fffd + "\xF4\x8F\xBF\xBF"},
+      {R"(["\ud83d\ude00"])", "\xF0\x9F\x98\x80"},
+      {R"(["\uD83D\uDE00!"])", "\xF0\x9F\x98\x80!"},
+      {R"(["\ud800\u0041"])", fffd + "A"},
+      {R"(["\ud800\n"])", fffd + "\n"},
+      {R"(["\\ud800"])", "\\ud800"},
+      {R"(["\\\ud800"])", "\\" + fffd},
+      {R"(["\"\ud800\""])", "\"" + fffd + "\""},
+      {"[\"\xF0\x9F\x98\x80 \xC3\xA9\"]", "\xF0\x9F\x98\x80 \xC3\xA9"},
+      {R"([""])", ""},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.testo);
+    auto v = valoreDaTestoJson(c.testo);
+    ASSERT_TRUE(v);
+    ASSERT_EQ(v->tipo(), Valore::Tipo::Lista);
+    EXPECT_EQ(Argomenti(&v->lista()).testo(0), c.argomento);
+  }
+}
+
+TEST(CorpoJson, NumbersAndMissingValuesReadAsBefore) {
+  // The engine writes NaN as null, -0 as 0 and the infinities as the largest
+  // numbers; the integer rule gives what the values themselves gave.
+  auto v = valoreDaTestoJson(
+      R"([null,0,-1.7976931348623157e+308,1.7976931348623157e+308,2.9,-2.9,true,"7",[1],{"a":1},)"
+      R"(123456789012345680000,9007199254740993,-9223372036854775808,1e-7])");
+  ASSERT_TRUE(v);
+  Argomenti a(&v->lista());
+  constexpr auto max = std::numeric_limits<std::int64_t>::max();
+  constexpr auto min = std::numeric_limits<std::int64_t>::min();
+  const std::int64_t attesi[] = {0, 0, min, max, 2, -2, 0, 0, 0, 0, max, 9007199254740992, min, 0};
+  ASSERT_EQ(a.size(), std::size(attesi));
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a.intero(i), attesi[i]) << i;
+  EXPECT_EQ(a.at(0)->tipo(), Valore::Tipo::Nullo);
+  EXPECT_EQ(a.at(6)->tipo(), Valore::Tipo::Booleano);
+}
+
+TEST(CorpoJson, WholeBodiesThroughTheBridge) {
+  struct Caso {
+    std::string testo;
+    const char* errore;  // "" when the command runs
+  };
+  const Caso casi[] = {
+      {R"({"name":"archive_info","args":[]})", ""},
+      {R"({"name":"archive_info"})", ""},
+      {R"({"name":"archive_info","args":null})", ""},
+      {R"({"name":null})", "bad message"},
+      {R"({"x":null})", "bad message"},
+      {"{}", "bad message"},
+      {"null", "bad message"},
+      {R"("archive_info")", "bad message"},
+      {R"({"name":"archive_info\u0000x"})", "unknown"},
+      {R"({"name":"archive_info\ud800"})", "unknown"},
+  };
+  FakeDesktop desk;
+  Bridge bridge(desk, ImpostazioniBridge{});
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.testo);
+    auto v = valoreDaTestoJson(c.testo);
+    ASSERT_TRUE(v);
+    Risposta r = invia(bridge, *v);
+    if (*c.errore)
+      EXPECT_EQ(r, Risposta::conErrore(c.errore));
+    else
+      EXPECT_EQ(r.tipo(), Risposta::Tipo::Oggetto);
+  }
+}
+
+TEST(CorpoJson, RefusedTexts) {
+  const std::string profondo = std::string(10000000, '[') + std::string(10000000, ']');
+  for (const std::string& t :
+       {std::string(), std::string("{"), std::string("[1,]"), std::string("[1] x"), std::string("[1][2]"),
+        std::string("[NaN]"), std::string("[Infinity]"), std::string("[1e999]"), std::string("[\"a\nb\"]"),
+        std::string("[\"\\x\"]"), std::string("[\"\\u12\"]"), std::string("[\"\xC3\"]"),
+        std::string("[\"\xED\xA0\x80\"]"), std::string("{\"a\":1,}"), std::string(1, '\0')}) {
+    EXPECT_FALSE(valoreDaTestoJson(t)) << t;
+  }
+  // Deep nesting, 10 million levels, is read without recursion and cut as before.
+  auto v = valoreDaTestoJson(profondo);
+  ASSERT_TRUE(v);
+  const Valore* p = &*v;
+  std::size_t livelli = 0;
+  while (p->tipo() == Valore::Tipo::Lista) {
+    ++livelli;
+    ASSERT_EQ(p->lista().size(), 1u);
+    p = &p->lista()[0];
+  }
+  EXPECT_EQ(livelli, kProfonditaMax);
+  EXPECT_EQ(p->tipo(), Valore::Tipo::Nullo);
+  // The depth cut keeps the siblings that follow a cut container.
+  std::string testo = "{\"a\":" + std::string(40, '[') + std::string(40, ']') + ",\"b\":\"ok\"}";
+  auto o = valoreDaTestoJson(testo);
+  ASSERT_TRUE(o);
+  ASSERT_NE(o->membro("b"), nullptr);
+  EXPECT_EQ(o->membro("b")->testo(), "ok");
+}
+
+TEST(CorpoJson, LengthBound) {
+  // Padding keeps the text valid: only its length decides.
+  auto lungo = [](std::size_t n) { return "[\"" + std::string(n - 4, 'A') + "\"]"; };
+  EXPECT_TRUE(valoreDaTestoJson(lungo(100), 100));
+  EXPECT_FALSE(valoreDaTestoJson(lungo(101), 100));
+  EXPECT_TRUE(valoreDaTestoJson(lungo(kMaxCorpoJson)));
+  EXPECT_FALSE(valoreDaTestoJson(lungo(kMaxCorpoJson + 1)));
+  // Far above the web application's chunk of 4 MiB as Base64.
+  EXPECT_GE(kMaxCorpoJson, 8 * (4u << 20) * 4 / 3);
+}
+
 }  // namespace
 }  // namespace quibra::test

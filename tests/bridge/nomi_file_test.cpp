@@ -1,6 +1,6 @@
 #include "bridge/nomi_file.h"
 
-#include "bridge/unicode.h"
+#include "base/unicode.h"
 #include "comune.h"
 
 namespace quibra::test {

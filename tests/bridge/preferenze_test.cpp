@@ -1,4 +1,4 @@
-#include "bridge/json_ordinato.h"
+#include "base/json_ordinato.h"
 #include "comune.h"
 
 namespace quibra::test {

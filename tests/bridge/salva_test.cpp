@@ -157,6 +157,17 @@ TEST_F(SalvaTest, WriteFailureRepliesWithTheSystemText) {
   EXPECT_EQ(bridge.salvataggiInCorso(), 0u);
 }
 
+TEST_F(SalvaTest, APathThatIsNotUtf8RepliesInItsDisplayForm) {
+  fs::path cartella = dir / "caf\xE9";
+  fs::create_directories(cartella);
+  std::string id = inizia("doc.pdf");
+  pezzo(id, b64("dati"));
+  Risposta r = finisci(id, cartella / "doc.pdf");
+  ASSERT_EQ(r.tipo(), Tipo::Testo);
+  EXPECT_EQ(r.testo(), dir.string() + "/caf\xEF\xBF\xBD/doc.pdf");
+  EXPECT_EQ(leggi(cartella / "doc.pdf"), "dati");  // written where the user chose
+}
+
 TEST_F(SalvaTest, SelfTestModeWritesIntoSalvatiWithoutAPanel) {
   env["QUIBRA_SELFTEST"] = (dir / "run" / "result.json").string();
   fs::path salvati = dir / "run" / "dati-prova" / "salvati";

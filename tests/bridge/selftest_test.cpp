@@ -70,7 +70,7 @@ TEST_F(SelftestTest, SnapshotWritesThePngBesideTheResult) {
   auto d = inviaAsync(bridge, msg("selftest_snapshot", {"niente"}));
   ASSERT_EQ(desk.istantanee.size(), 4u);
   EXPECT_TRUE(a->empty());  // the reply comes from the completion
-  Desktop::Bytes png{0x89, 'P', 'N', 'G', 0, 1};
+  Desktop::Png png{0x89, 'P', 'N', 'G', 0, 1};
   desk.istantanee[0](png, std::nullopt);
   desk.istantanee[1](png, std::nullopt);
   desk.istantanee[2](std::nullopt, "There was an error creating the snapshot");
@@ -85,7 +85,7 @@ TEST_F(SelftestTest, SnapshotWritesThePngBesideTheResult) {
 TEST_F(SelftestTest, SnapshotWriteErrorIsTheSystemText) {
   env["QUIBRA_SELFTEST"] = (dir / "no" / "out.json").string();
   auto r = inviaAsync(bridge, msg("selftest_snapshot", {"x"}));
-  desk.istantanee.at(0)(Desktop::Bytes{1}, std::nullopt);
+  desk.istantanee.at(0)(Desktop::Png{1}, std::nullopt);
   EXPECT_EQ(*r, std::vector{Risposta::conErrore("No such file or directory")});
 }
 

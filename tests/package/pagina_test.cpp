@@ -5,7 +5,6 @@
 
 #include <fstream>
 
-#include "app/valori.h"
 #include "package/scrittore.h"
 
 namespace quibra {
@@ -43,7 +42,7 @@ TEST(CaricaCSP, HeadersEntryLines) {
 }
 
 TEST(TipoMime, ByLastExtension) {
-  mimeTypes = tabellaMime();
+  const auto tabella = tabellaMime();
   const std::vector<std::pair<std::string, std::string>> casi = {
       {"index.html", "text/html; charset=utf-8"},
       {"INDEX.HTML", "text/html; charset=utf-8"},
@@ -63,7 +62,7 @@ TEST(TipoMime, ByLastExtension) {
       {"trailing.", "application/octet-stream"},
       {"", "application/octet-stream"},
   };
-  for (const auto& [c, t] : casi) EXPECT_EQ(tipoMime(c), t) << c;
+  for (const auto& [c, t] : casi) EXPECT_EQ(tipoMime(c, tabella), t) << c;
 }
 
 class WebRoot : public ::testing::Test {
@@ -102,7 +101,7 @@ TEST_F(WebRoot, ReadsInsideOnly) {
       {"missing.html", std::nullopt},
   };
   for (const auto& [name, atteso] : casi) {
-    auto got = paginaLeggiDa(name, nullptr, false, root_);
+    auto got = FontePagine{nullptr, false, root_}.leggi(name);
     if (atteso)
       EXPECT_EQ(got, b(*atteso)) << name;
     else
@@ -113,12 +112,15 @@ TEST_F(WebRoot, ReadsInsideOnly) {
 TEST_F(WebRoot, SourceDecidedByStartUpState) {
   PackageKey key{};
   key[0] = 9;
-  auto p = PaccoSigillato::apriBytes(sigillaPacco({{"index.html", b("PACKED")}}, key), key);
+  std::shared_ptr<const PaccoSigillato> p =
+      PaccoSigillato::apriBytes(sigillaPacco({{"index.html", b("PACKED")}}, key), key);
   ASSERT_TRUE(p);
-  EXPECT_EQ(paginaLeggiDa("index.html", p.get(), true, root_), b("PACKED"));
+  EXPECT_EQ((FontePagine{p, true, root_}.leggi("index.html")), b("PACKED"));
   // A key without a package serves nothing, even with a web root on disk.
-  EXPECT_EQ(paginaLeggiDa("index.html", nullptr, true, root_), std::nullopt);
-  EXPECT_EQ(paginaLeggiDa("index.html", nullptr, false, root_), b("INDEX"));
+  EXPECT_EQ((FontePagine{nullptr, true, root_}.leggi("index.html")), std::nullopt);
+  EXPECT_EQ((FontePagine{nullptr, false, root_}.leggi("index.html")), b("INDEX"));
+  // The policy follows the same source.
+  EXPECT_EQ(caricaCSP(FontePagine{nullptr, true, root_}), kDefaultCSP);
 }
 
 }  // namespace

@@ -19,13 +19,13 @@ TEST(Scrittore, CollectsVisibleFilesAndWellKnown) {
     std::ofstream(root / f) << f;
   }
   std::map<std::string, Bytes> out;
-  ASSERT_EQ(raccogliWebRoot(root, out), std::nullopt);
+  ASSERT_EQ(raccogliWebRoot(root, out).testo(), std::nullopt);
   std::vector<std::string> names;
   for (auto& [n, _] : out) names.push_back(n);
   EXPECT_EQ(names,
             (std::vector<std::string>{".well-known/x.json", "a/.well-known/y", "a/b/c.js", "index.html"}));
   EXPECT_EQ(out["a/b/c.js"], Bytes({'a', '/', 'b', '/', 'c', '.', 'j', 's'}));
-  EXPECT_TRUE(raccogliWebRoot(root / "nope", out).has_value());
+  EXPECT_TRUE(raccogliWebRoot(root / "nope", out));
   fs::remove_all(root);
 }
 

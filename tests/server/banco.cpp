@@ -13,7 +13,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/valori.h"
 #include "package/pacco.h"
 #include "package/scrittore.h"
 #include "server/local_server.h"
@@ -28,6 +27,11 @@ namespace {
 std::map<std::string, Bytes>& voci() {
   static std::map<std::string, Bytes> v;
   return v;
+}
+
+std::shared_ptr<const PaccoSigillato>& pacco() {
+  static std::shared_ptr<const PaccoSigillato> p;
+  return p;
 }
 
 Bytes b(std::string_view s) { return Bytes(s.begin(), s.end()); }
@@ -68,14 +72,22 @@ void prepara() {
     FILE* f = std::fopen(file.c_str(), "wb");
     if (!f || std::fwrite(pak.data(), 1, pak.size(), f) != pak.size() || std::fclose(f) != 0)
       throw std::runtime_error("cannot write the test package");
-    pacco = PaccoSigillato::apri(file, key);
+    pacco() = PaccoSigillato::apri(file, key);
     fs::remove(file);  // the reader keeps its own mapping
-    if (!pacco) throw std::runtime_error("the test package does not open");
-
-    gettone = kToken;
-    CSP = kCsp;
-    mimeTypes = tabellaMime();
+    if (!pacco()) throw std::runtime_error("the test package does not open");
   });
+}
+
+ImpostazioniServer impostazioni() {
+  prepara();
+  return ImpostazioniServer{kToken, kCsp, tabellaMime(), FontePagine{pacco(), true, {}}};
+}
+
+std::uint16_t avvia(ImpostazioniServer s) {
+  // Servers live as long as the process, as the app's own does.
+  auto* server = new LocalServer(std::move(s));
+  if (!server->start(portaLibera(1))) throw std::runtime_error("the test server does not start");
+  return server->port();
 }
 
 std::string contenuto(const std::string& nome) {
@@ -86,8 +98,7 @@ std::string contenuto(const std::string& nome) {
 
 std::uint16_t porta() {
   static const std::uint16_t p = [] {
-    prepara();
-    static LocalServer server;
+    static LocalServer server(impostazioni());
     if (!server.start(portaLibera(1))) throw std::runtime_error("the test server does not start");
     return server.port();
   }();
@@ -198,7 +209,7 @@ std::string atteso(std::string_view statusLine, std::string_view tipo, std::size
   r += tipo;
   r += "\r\nContent-Length: " + std::to_string(lunghezza) + "\r\n";
   r += extra;
-  r += "Content-Security-Policy: " + CSP + "\r\n";
+  r += "Content-Security-Policy: " + kCsp + "\r\n";
   r += "X-Content-Type-Options: nosniff\r\n";
   r += "Referrer-Policy: no-referrer\r\n";
   r += "Cache-Control: no-store\r\n";

@@ -1,9 +1,12 @@
 #pragma once
-// Test bench for the loopback server: known process-wide values, a package
-// sealed for the tests, one server per test process, and a raw socket client.
+// Test bench for the loopback server: known settings, a package sealed for the
+// tests, a shared server per test process (and more on demand), and a raw
+// socket client.
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "server/local_server.h"
 
 namespace quibra::banco {
 
@@ -11,13 +14,17 @@ namespace quibra::banco {
 inline const std::string kToken = "0123456789abcdef00112233445566778899aabbccddeeff";
 inline const std::string kCsp = "default-src 'none'; img-src 'self'";
 
-// Sets gettone, CSP and mimeTypes and opens the test package as pacco
-// (once per process). Entry contents are available through contenuto().
+// Opens the test package (once per process). Entry contents are available
+// through contenuto().
 void prepara();
 std::string contenuto(const std::string& nome);
 
-// The port of this process's server, started on first use.
+// The token kToken, the policy kCsp, the MIME table and the test package.
+ImpostazioniServer impostazioni();
+// The port of this process's shared server, started on first use.
 std::uint16_t porta();
+// Starts one more server with its own settings; its port.
+std::uint16_t avvia(ImpostazioniServer s);
 
 // A first port for start() with `quanti` consecutive ports that this process
 // could bind just now.

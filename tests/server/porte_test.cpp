@@ -23,7 +23,7 @@ TEST(Porte, FirstPortTakenMovesToTheNext) {
   const std::uint16_t first = portaLibera(30);
   const int preso = occupa(first);
   ASSERT_GE(preso, 0);
-  LocalServer server;
+  LocalServer server(banco::impostazioni());
   ASSERT_TRUE(server.start(first));
   EXPECT_EQ(server.port(), first + 1);
   // The Host check follows the port actually bound.
@@ -41,7 +41,7 @@ TEST(Porte, AllThirtyTakenFallsBackToASystemPort) {
     presi.push_back(occupa(static_cast<std::uint16_t>(first + i)));
     ASSERT_GE(presi.back(), 0);
   }
-  LocalServer server;
+  LocalServer server(banco::impostazioni());
   ASSERT_TRUE(server.start(first));
   EXPECT_NE(server.port(), 0);
   EXPECT_TRUE(server.port() < first || server.port() >= first + 30) << server.port();

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/valori.h"
 #include "banco.h"
 #include "server/local_server.h"
+#include "server/richiesta.h"
 
 namespace quibra {
 namespace {
@@ -161,11 +161,12 @@ TEST(Risposte, RawRequestsGetExactResponses) {
 }
 
 TEST(Risposte, EmptyPolicyStillSendsTheHeader) {
-  banco::prepara();
-  const std::string req = "GET /nope HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(porta()) + "\r\n\r\n";
-  CSP = "";
-  const std::string r = scambio(req);
-  CSP = kCsp;
+  // A second server beside the shared one, with its own (empty) policy.
+  ImpostazioniServer s = banco::impostazioni();
+  s.csp = "";
+  const std::uint16_t port = banco::avvia(std::move(s));
+  const std::string req = "GET /nope HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+  const std::string r = scambio(req, port);
   EXPECT_EQ(r,
             "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 0\r\n"
             "Content-Security-Policy: \r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n"
@@ -173,12 +174,12 @@ TEST(Risposte, EmptyPolicyStillSendsTheHeader) {
 }
 
 TEST(Risposte, UgualiComparesWholeByteSequences) {
-  EXPECT_TRUE(LocalServer::uguali("", ""));
-  EXPECT_TRUE(LocalServer::uguali(kToken, std::string(kToken)));
-  EXPECT_FALSE(LocalServer::uguali(kToken, kToken.substr(1)));
-  EXPECT_FALSE(LocalServer::uguali("abc", "abd"));
-  EXPECT_FALSE(LocalServer::uguali("abc", "ABC"));
-  EXPECT_FALSE(LocalServer::uguali(std::string_view("a\0b", 3), std::string_view("a\0c", 3)));
+  EXPECT_TRUE(uguali("", ""));
+  EXPECT_TRUE(uguali(kToken, std::string(kToken)));
+  EXPECT_FALSE(uguali(kToken, kToken.substr(1)));
+  EXPECT_FALSE(uguali("abc", "abd"));
+  EXPECT_FALSE(uguali("abc", "ABC"));
+  EXPECT_FALSE(uguali(std::string_view("a\0b", 3), std::string_view("a\0c", 3)));
 }
 
 }  // namespace

@@ -11,9 +11,10 @@ TEST(Navigazione, DecisionByUrlTypeAndPort) {
   struct Caso {
     std::string url;
     bool link;
-    Decisione attesa;
+    SceltaNavigazione attesa;
   };
-  const auto C = Decisione::Consenti, A = Decisione::Annulla, F = Decisione::ApriFuori;
+  const auto C = SceltaNavigazione::Consenti, A = SceltaNavigazione::Annulla,
+             F = SceltaNavigazione::ApriFuori;
   const std::vector<Caso> casi = {
       {"http://127.0.0.1:8757/?k=abc", false, C},
       {"http://127.0.0.1:8757/assets/x.js", true, C},

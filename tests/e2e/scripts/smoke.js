@@ -8,7 +8,7 @@ try {
 }
 await api.selftest_done(JSON.stringify({
   native: window.__QUIBRA_NATIVE__,
-  api: Object.keys(window.pywebview.api).length,
+  api: Object.keys(window.pywebview.api).join(","),
   url: location.href,
   dir: info.dir,
   unknown,

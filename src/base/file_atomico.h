@@ -8,14 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/errore.h"
+
 namespace quibra {
 
-// nullopt on success, else the system's error text.
-std::optional<std::string> scriviAtomico(const std::filesystem::path& dest,
-                                         std::span<const unsigned char> data);
-std::optional<std::string> scriviAtomico(const std::filesystem::path& dest, std::string_view text);
-// Creates the folder and missing parents; nullopt on success, else error text.
-std::optional<std::string> creaCartella(const std::filesystem::path& dir);
+// Fails with the system's error text.
+Errore scriviAtomico(const std::filesystem::path& dest, std::span<const unsigned char> data);
+Errore scriviAtomico(const std::filesystem::path& dest, std::string_view text);
+// Creates the folder and missing parents; fails with the error text.
+Errore creaCartella(const std::filesystem::path& dir);
 // Reads a whole file; nullopt when it cannot be read.
 std::optional<std::string> leggiFile(const std::filesystem::path& file);
 

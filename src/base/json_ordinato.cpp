@@ -1,9 +1,9 @@
-#include "bridge/json_ordinato.h"
+#include "base/json_ordinato.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "bridge/unicode.h"
+#include "base/unicode.h"
 
 namespace quibra {
 

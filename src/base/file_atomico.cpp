@@ -1,4 +1,4 @@
-#include "app/file_atomico.h"
+#include "base/file_atomico.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/descrittori.h"
+
 namespace quibra {
 
 namespace fs = std::filesystem;
@@ -14,24 +16,15 @@ namespace fs = std::filesystem;
 namespace {
 std::string erroreDi(int e) { return std::strerror(e); }
 
-bool scriviTutto(int fd, const unsigned char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
 }  // namespace
 
-std::optional<std::string> scriviAtomico(const fs::path& dest, std::span<const unsigned char> data) {
+Errore scriviAtomico(const fs::path& dest, std::span<const unsigned char> data) {
   fs::path dir = dest.parent_path();
   if (dir.empty()) dir = ".";
-  std::string tmpl = (dir / ("." + dest.filename().string() + ".XXXXXX")).string();
+  // A short name of its own, so a destination name of any legal length (up to
+  // 255 bytes) still leaves room for it; the leading "." keeps it out of
+  // folder listings such as the archive's.
+  std::string tmpl = (dir / ".quibra-XXXXXX").string();
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return erroreDi(errno);
   auto fallisci = [&](int e) {
@@ -63,11 +56,11 @@ std::optional<std::string> scriviAtomico(const fs::path& dest, std::span<const u
   return std::nullopt;
 }
 
-std::optional<std::string> scriviAtomico(const fs::path& dest, std::string_view text) {
+Errore scriviAtomico(const fs::path& dest, std::string_view text) {
   return scriviAtomico(dest, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
 }
 
-std::optional<std::string> creaCartella(const fs::path& dir) {
+Errore creaCartella(const fs::path& dir) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return ec.message();
@@ -79,18 +72,9 @@ std::optional<std::string> leggiFile(const fs::path& file) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string out;
-  char buf[65536];
-  for (;;) {
-    ssize_t r = ::read(fd, buf, sizeof buf);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;  // also a directory (EISDIR)
-    }
-    if (r == 0) break;
-    out.append(buf, static_cast<std::size_t>(r));
-  }
+  const bool letto = leggiTutto(fd, out);  // a directory fails here (EISDIR)
   ::close(fd);
+  if (!letto) return std::nullopt;
   return out;
 }
 

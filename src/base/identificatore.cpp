@@ -1,4 +1,4 @@
-#include "bridge/identificatore.h"
+#include "base/identificatore.h"
 
 #include <openssl/rand.h>
 

@@ -1,4 +1,4 @@
-#include "bridge/base64.h"
+#include "base/base64.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "comune.h"
+#include "b64_riferimento.h"
 
 namespace quibra::test {
 namespace {

@@ -1,0 +1,53 @@
+// The web view: its data store, sandbox, page script, message handler,
+// settings and the signals the other parts of the delegate answer.
+#include "shell/delegato.h"
+#include "shell/limiti_pagina.h"
+#include "shell/pagina_nascosta.h"
+
+namespace quibra {
+
+void AppDelegate::configuraVistaWeb() {
+  WebKitWebsiteDataManager* dati;
+  if (valori_.selftest.attivo) {
+    dati = webkit_website_data_manager_new_ephemeral();
+  } else {
+    gchar* base = g_build_filename(g_get_user_data_dir(), "quibra", nullptr);
+    gchar* cache = g_build_filename(g_get_user_cache_dir(), "quibra", nullptr);
+    dati =
+        webkit_website_data_manager_new("base-data-directory", base, "base-cache-directory", cache, nullptr);
+    g_free(base);
+    g_free(cache);
+  }
+  WebKitWebContext* ctx = webkit_web_context_new_with_website_data_manager(dati);
+  g_object_unref(dati);
+  // The page runs in WebKit's sandboxed web process.
+  webkit_web_context_set_sandbox_enabled(ctx, TRUE);
+
+  WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+  g_signal_connect(ucm, "script-message-with-reply-received::quibra", G_CALLBACK(onScriptMessage), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "quibra", nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(valori_.bridgeJS.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(ucm, script);
+  webkit_user_script_unref(script);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, valori_.debug);
+  velocitaPienaNascosta(settings);
+
+  web_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ctx, "user-content-manager", ucm,
+                                      "settings", settings, nullptr));
+  limitaPagina(web_, ctx, valori_.debug);
+  g_object_unref(ctx);
+  g_object_unref(ucm);
+  g_object_unref(settings);
+
+  g_signal_connect(web_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+  g_signal_connect(web_, "load-changed", G_CALLBACK(onLoadChanged), this);
+  g_signal_connect(web_, "load-failed", G_CALLBACK(onLoadFailed), this);
+  g_signal_connect(web_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
+  g_signal_connect(web_, "run-file-chooser", G_CALLBACK(onRunFileChooser), this);
+}
+
+}  // namespace quibra
