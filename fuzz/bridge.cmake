@@ -1,0 +1,5 @@
+quibra_fuzz(fuzz_message)
+quibra_fuzz(fuzz_base64)
+quibra_fuzz(fuzz_safename)
+quibra_fuzz(fuzz_prefs_merge)
+quibra_fuzz(fuzz_input_script)
