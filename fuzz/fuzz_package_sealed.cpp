@@ -2,17 +2,19 @@
 // records, split at every kSeparatore: the first piece is the index text, the
 // others are raw DEFLATE streams. Each record is sealed, in order, under the
 // next name of the index (in the reader's sorted order) and laid end to end
-// in the body; the index text is sealed as it is. The package is framed
-// exactly as the writer frames it, so every check after authentication runs
-// on fuzzed offsets, lengths, names and streams.
+// in the body (records beyond the names go in unsealed, as gaps); the index
+// text is sealed as it is. The package is framed exactly as the writer frames
+// it, so every check after authentication runs on fuzzed offsets, lengths,
+// names and streams.
 //
 // What the reader promises, asserted here: it opens when the index is an
 // object of arrays of integers and only when it is an object of arrays of
 // numbers; it names exactly the index's members; an entry reads only when its
 // index member is exactly [offset, length] of the box sealed under that name,
-// and then whole (what an independent inflate of the record gives), never in
-// part. Reads outside the body are caught by AddressSanitizer: the body is
-// the tail of an allocation of exactly the package's size.
+// and then whole (what one inflate of the record into a large buffer gives,
+// where the reader grows its buffer step by step), never in part. Reads
+// outside the body are caught by AddressSanitizer: the body is the tail of an
+// allocation of exactly the package's size.
 #include <libdeflate.h>
 
 #include <algorithm>
