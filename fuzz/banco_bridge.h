@@ -3,8 +3,11 @@
 // there is one) standing in for the home and the self-test folder, so that
 // commands write only there; a fake desktop that answers at once; and a way
 // to send one body and collect its replies.
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -54,28 +57,34 @@ class DesktopFinto : public Desktop {
   }
 };
 
+// Trees of earlier runs whose process is gone: libFuzzer ends without
+// running exit handlers, so each run clears what the ones before it left.
+inline void togliAlberiOrfani(const fs::path& base) {
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator(base, ec)) {
+    const std::string n = e.path().filename().string();
+    if (!n.starts_with("quibra-fuzz-")) continue;
+    const long pid = std::strtol(n.c_str() + n.rfind('-') + 1, nullptr, 10);
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+  }
+}
+
 // Creates the scratch tree once and points HOME, the XDG folders and the
 // self-test switch into it (before GLib reads them). The self-test home is
 // radice()/dati-prova/.
 inline const fs::path& radice() {
   static const fs::path r = [] {
     std::error_code ec;
-    std::string modello =
-        (fs::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp") + std::string("/quibra-fuzz-XXXXXX");
-    if (!::mkdtemp(modello.data())) std::abort();
-    fs::path p(modello);
+    const fs::path base = fs::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
+    togliAlberiOrfani(base);
+    fs::path p = base / ("quibra-fuzz-" + std::to_string(::getpid()));
+    fs::remove_all(p, ec);
     for (const char* d : {"home", "data", "config", "dati-prova"}) fs::create_directories(p / d);
     ::setenv("HOME", (p / "home").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (p / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (p / "config").c_str(), 1);
     env["QUIBRA_SELFTEST"] = (p / "risultato.json").string();
     siteBase = "https://quibra.app";
-    // The tree goes when the process ends normally (not after a finding,
-    // when what it holds may help).
-    std::atexit([] {
-      std::error_code e;
-      fs::remove_all(radice(), e);
-    });
     return p;
   }();
   return r;
