@@ -1,23 +1,17 @@
-// Arbitrary bytes to the package opener; every name of whatever opens is read.
-// The key is fixed so that the fuzzer can also find authentic-looking inputs
-// from the seed made below (a real package under the same key).
+// Arbitrary bytes to the package opener: the header, the index length and the
+// seal checks. Almost every input fails authentication, so what lies behind
+// the seal is fuzzed by fuzz_package_sealed; the seed is a real package under
+// the fixed key, so the successful open is in the corpus too.
 #include <cstddef>
 #include <cstdint>
 
+#include "chiave_fuzz.h"
 #include "package/pacco.h"
 
 using namespace quibra;
 
-namespace {
-const PackageKey kKey = [] {
-  PackageKey k{};
-  for (std::size_t i = 0; i < k.size(); ++i) k[i] = static_cast<unsigned char>(i * 13 + 1);
-  return k;
-}();
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto p = PaccoSigillato::apriBytes(std::span(data, size), kKey);
+  auto p = PaccoSigillato::apriBytes(std::span(data, size), fuzz::kChiave);
   if (!p) return 0;
   for (const auto& n : p->nomi()) (void)p->leggi(n);
   (void)p->leggi("");

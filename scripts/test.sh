@@ -3,7 +3,7 @@
 # end-to-end tests of ./build, the Debian package built and checked
 # (package.sh, tests/deb/check.sh), the core tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for
-# about 20 seconds.
+# about 12 seconds (scripts/fuzz-long.sh runs them for longer).
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -25,7 +25,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-san --output-on-failure -j "$JOBS" --timeout 600
 
 if command -v clang++ >/dev/null 2>&1; then
-  echo "== fuzz targets (build-fuzz, 20 s each)"
+  echo "== fuzz targets (build-fuzz, 12 s each)"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQUIBRA_FUZZ=ON -DQUIBRA_SANITIZE=ON \
     -DQUIBRA_BUILD_SHELL=OFF -DQUIBRA_BUILD_TESTS=OFF -DQUIBRA_BUILD_BENCH=OFF \
     -DQUIBRA_WEBROOT="$PWD/tests/e2e/webroot"
@@ -34,8 +34,12 @@ if command -v clang++ >/dev/null 2>&1; then
     [ -x "$f" ] || continue
     name=$(basename "$f")
     mkdir -p "build-fuzz/corpus/$name"
+    # New inputs go to the first folder; the committed seeds are read only.
+    set -- "build-fuzz/corpus/$name"
+    [ -d "fuzz/corpus/$name" ] && set -- "$@" "fuzz/corpus/$name"
+    [ -f "fuzz/$name.dict" ] && set -- -dict="fuzz/$name.dict" "$@"
     echo "-- $name"
-    "$f" -max_total_time=20 -print_final_stats=0 "build-fuzz/corpus/$name"
+    "$f" -max_total_time=12 -print_final_stats=0 "$@"
   done
 else
   echo "== clang not found: fuzz targets skipped"

@@ -72,9 +72,12 @@ bool PaccoSigillato::init(std::span<const unsigned char> file) {
       if (e.is_number_integer()) {
         nums.push_back(e.get<std::int64_t>());
       } else if (e.is_number_float()) {
-        // An integral value written with a fraction or exponent is still an integer.
+        // An integral value written with a fraction or exponent is still an
+        // integer. The range comes first: converting a double that does not
+        // fit a 64-bit integer is undefined.
         double d = e.get<double>();
-        if (d != static_cast<double>(static_cast<std::int64_t>(d)) || d < -9.2e18 || d > 9.2e18) return false;
+        if (!(d >= -9.2e18 && d <= 9.2e18)) return false;
+        if (d != static_cast<double>(static_cast<std::int64_t>(d))) return false;
         nums.push_back(static_cast<std::int64_t>(d));
       } else {
         return false;

@@ -98,6 +98,10 @@ TEST(Pacco, IndexValueKinds) {
       {R"({"a":[]})", true, false},
       {R"({"a":"0,)" + n + "\"}", false, false},
       {R"({"a":[0.5,)" + n + "]}", false, false},
+      {R"({"a":[0.0,)" + n + ".0]}", true, true},
+      // Past every 64-bit integer (read as floating point): refused, not converted.
+      {R"({"a":[19223372036854775808,)" + n + "]}", false, false},
+      {R"({"a":[0,-1e300]})", false, false},
       {R"({"a":[0,)" + n + R"(],"b":{"x":1}})", false, false},
       {R"({"a":[0,"1"]})", false, false},
       {R"([[0,1]])", false, false},
