@@ -2,6 +2,8 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -93,6 +95,15 @@ bool appuntiDisponibili() {
   return display && gdk_display_get_default_seat(display);
 }
 
+}  // namespace
+
+int pixelDa(double coordinata) {
+  if (!std::isfinite(coordinata)) return 0;
+  return static_cast<int>(std::clamp(coordinata, -1.0e6, 1.0e6));
+}
+
+namespace {
+
 void evento(Riproduzione& r, const InputEvent& e) {
   GtkWidget* web = GTK_WIDGET(r.web);
   switch (e.type) {
@@ -116,7 +127,7 @@ void evento(Riproduzione& r, const InputEvent& e) {
       ev->any.window = GDK_WINDOW(g_object_ref(gw));
       ev->any.send_event = FALSE;
       int rx = 0, ry = 0;
-      gdk_window_get_root_coords(gw, static_cast<int>(x), static_cast<int>(y), &rx, &ry);
+      gdk_window_get_root_coords(gw, pixelDa(x), pixelDa(y), &rx, &ry);
       if (e.type == InputEvent::Type::MouseDrag) {
         ev->motion.time = r.tempo;
         ev->motion.x = x, ev->motion.y = y;

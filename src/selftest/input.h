@@ -13,6 +13,9 @@ namespace quibra {
 
 // The GDK key for a macOS virtual key code that test scripts use; 0 if none.
 guint keyvalDaCodice(std::uint16_t code);
+// A script's coordinate as whole pixels: far-off or non-finite values are
+// held to what a screen could hold, so the conversion is always defined.
+int pixelDa(double coordinata);
 
 void riproduciInput(GtkWindow* window, WebKitWebView* web, std::vector<InputEvent> events,
                     std::function<void()> done);

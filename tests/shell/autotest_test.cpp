@@ -4,7 +4,9 @@
 #include <stdlib.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "selftest/input.h"
@@ -38,6 +40,14 @@ TEST(Autotest, MinimiseDelayIgnoresTheUsersLocale) {
   EXPECT_EQ(secondiRiduci("0.25"), 0.25);
   EXPECT_EQ(secondiRiduci("2,5"), std::nullopt);
   std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST(Autotest, ScriptCoordinatesBecomeDefinedPixels) {
+  const std::vector<std::pair<double, int>> casi = {
+      {12.7, 12},       {-3.5, -3},         {0, 0},
+      {1e300, 1000000}, {-1e300, -1000000}, {std::numeric_limits<double>::infinity(), 0},
+      {std::nan(""), 0}};
+  for (const auto& [c, atteso] : casi) EXPECT_EQ(pixelDa(c), atteso) << c;
 }
 
 TEST(Autotest, KeyCodesOfTestScripts) {
