@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -85,9 +86,10 @@ ImpostazioniServer impostazioni() {
 
 std::uint16_t avvia(ImpostazioniServer s) {
   // Servers live as long as the process, as the app's own does.
-  auto* server = new LocalServer(std::move(s));
-  if (!server->start(portaLibera(1))) throw std::runtime_error("the test server does not start");
-  return server->port();
+  static std::deque<LocalServer> servers;
+  LocalServer& server = servers.emplace_back(std::move(s));
+  if (!server.start(portaLibera(1))) throw std::runtime_error("the test server does not start");
+  return server.port();
 }
 
 std::string contenuto(const std::string& nome) {
