@@ -23,6 +23,7 @@ AppDelegate::~AppDelegate() {
   if (salvaStatoTimer_) g_source_remove(salvaStatoTimer_);
   if (riprovaTimer_) g_source_remove(riprovaTimer_);
   if (sorveglianzaTimer_) g_source_remove(sorveglianzaTimer_);
+  g_clear_object(&rilascio_);
 }
 
 void AppDelegate::collega(GtkApplication* app) {

@@ -4,8 +4,8 @@
 // is spread over one file per job: launch (delegato.cpp), the web view
 // (vista_web.cpp), page messages (messaggi_pagina.cpp), navigation and loads
 // (navigazione.cpp), the file chooser (scelta_file.cpp), the window
-// (finestra.cpp), files opened from the system (file_aperti.cpp) and quitting
-// (uscita.cpp).
+// (finestra.cpp), files opened from the system (file_aperti.cpp), files
+// dropped on the window (rilascio.cpp) and quitting (uscita.cpp).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -83,6 +83,12 @@ class AppDelegate {
   void deliverOpenFiles();
   void consegnaLetture();
 
+  // Files dropped on the window from a file manager.
+  void accettaRilasci();
+  static gboolean onDragDrop(GtkWidget*, GdkDragContext*, gint x, gint y, guint tempo, gpointer self);
+  static void onDragDataReceived(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData*, guint info,
+                                 guint tempo, gpointer self);
+
   // Quitting and the end of the session.
   void fineSessione();
   // Whether the page runs a job; no answer within the limit counts as busy.
@@ -111,6 +117,8 @@ class AppDelegate {
   // Opened files being read, oldest batch first.
   std::deque<std::shared_ptr<LetturaFile>> letture_;
   bool loaded_ = false;
+  // The drop whose list of files was asked for, until it arrives.
+  GdkDragContext* rilascio_ = nullptr;
   // WebKit ends a failed load with "finished" too; that one is not a page.
   bool caricamentoFallito_ = false;
   std::string primoIndirizzo_;

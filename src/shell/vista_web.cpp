@@ -48,6 +48,7 @@ void AppDelegate::configuraVistaWeb() {
   g_signal_connect(web_, "load-failed", G_CALLBACK(onLoadFailed), this);
   g_signal_connect(web_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
   g_signal_connect(web_, "run-file-chooser", G_CALLBACK(onRunFileChooser), this);
+  accettaRilasci();
 }
 
 }  // namespace quibra

@@ -1097,9 +1097,18 @@ function wire() {
     },
   });
 
-  // Files dropped from the desktop.
+  // Files dropped from the desktop. In a browser they come as File objects;
+  // inside the host a file manager's drag shows only its text/uri-list, and
+  // the host takes the drop and opens the files through window.quibraOpen.
+  // A drag that starts in the page (a link, selected text) is not one.
   let depth = 0;
-  const hasFiles = (e) => [...(e.dataTransfer?.types ?? [])].includes("Files");
+  let inPage = false;
+  document.addEventListener("dragstart", () => (inPage = true));
+  document.addEventListener("dragend", () => (inPage = false));
+  const hasFiles = (e) => {
+    const types = [...(e.dataTransfer?.types ?? [])];
+    return !inPage && (types.includes("Files") || (state.native && types.includes("text/uri-list")));
+  };
   window.addEventListener("dragenter", (e) => {
     if (!hasFiles(e)) return;
     depth++;
