@@ -94,7 +94,8 @@ inline const fs::path& radice() {
 // The bridge's settings as start-up makes them for a self-test run whose
 // result file lies in the scratch tree.
 inline ImpostazioniBridge impostazioni() {
-  const Ambiente env(std::map<std::string, std::string>{{"QUIBRA_SELFTEST", (radice() / "risultato.json").string()}});
+  const Ambiente env(
+      std::map<std::string, std::string>{{"QUIBRA_SELFTEST", (radice() / "risultato.json").string()}});
   return ImpostazioniBridge{luoghiDa(env), modoSelftestDa(env), "https://quibra.app",
                             [] { return std::string("en"); }};
 }

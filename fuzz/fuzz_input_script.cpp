@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/copione_input.h"
 #include "base/unicode.h"
+#include "bridge/copione_input.h"
 
 using namespace quibra;
 using json = nlohmann::json;

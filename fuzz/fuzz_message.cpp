@@ -24,9 +24,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/utf8.h"
 #include "banco_bridge.h"
 #include "base/base64.h"
+#include "base/utf8.h"
 #include "bridge/messaggio.h"
 
 using namespace quibra;

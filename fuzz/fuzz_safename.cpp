@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/unicode.h"
 #include "base/utf8.h"
 #include "bridge/nomi_file.h"
-#include "base/unicode.h"
 
 using namespace quibra;
 

@@ -54,6 +54,7 @@ std::string sceltaSiteBase(const Ambiente& env);
 // Every start-up step over the given resource directory and environment; the
 // page script is the bridge's (the layer above knows its commands). Fails
 // when the process must stop (no secure random bytes).
-Errore avvio(const std::filesystem::path& resources, char** environ, std::string scriptPagina, ValoriAvvio& out);
+Errore avvio(const std::filesystem::path& resources, char** environ, std::string scriptPagina,
+             ValoriAvvio& out);
 
 }  // namespace quibra

@@ -28,17 +28,17 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::collega(GtkApplication* app) {
   app_ = app;
-  g_signal_connect(app, "startup", G_CALLBACK(+[](GApplication*, gpointer self) {
-                     static_cast<AppDelegate*>(self)->avvia();
-                   }),
-                   this);
+  g_signal_connect(
+      app, "startup",
+      G_CALLBACK(+[](GApplication*, gpointer self) { static_cast<AppDelegate*>(self)->avvia(); }), this);
   // A second launch without files brings the running window forward.
   g_signal_connect(app, "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
                      auto* d = static_cast<AppDelegate*>(self);
                      if (d->window_ && gtk_widget_get_visible(d->window_)) gtk_window_present(d->finestra());
                    }),
                    this);
-  g_signal_connect(app, "open", G_CALLBACK(+[](GApplication*, GFile** files, gint n, const gchar*, gpointer self) {
+  g_signal_connect(app, "open",
+                   G_CALLBACK(+[](GApplication*, GFile** files, gint n, const gchar*, gpointer self) {
                      std::vector<std::string> uris;
                      for (gint i = 0; i < n; ++i) {
                        gchar* u = g_file_get_uri(files[i]);

@@ -59,8 +59,8 @@ void AppDelegate::consegnaLetture() {
     GVariantDict dict;
     g_variant_dict_init(&dict, nullptr);
     g_variant_dict_insert(&dict, "filesJson", "s", files.c_str());
-    webkit_web_view_call_async_javascript_function(web_, corpo, -1, g_variant_dict_end(&dict), nullptr, nullptr,
-                                                   nullptr, nullptr, nullptr);
+    webkit_web_view_call_async_javascript_function(web_, corpo, -1, g_variant_dict_end(&dict), nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr);
   }
 }
 

@@ -1,8 +1,8 @@
 // The window: its size, theme and remembered place, the editing keys it hands
 // to the page first, and its close button.
-#include "shell/delegato.h"
-
 #include <gdk/gdkkeysyms.h>
+
+#include "shell/delegato.h"
 #ifdef GDK_WINDOWING_WAYLAND
 #include <gdk/gdkwayland.h>
 #endif

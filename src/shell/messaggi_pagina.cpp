@@ -6,8 +6,8 @@
 
 namespace quibra {
 
-gboolean AppDelegate::onScriptMessage(WebKitUserContentManager*, JSCValue* body, WebKitScriptMessageReply* reply,
-                                      gpointer self) {
+gboolean AppDelegate::onScriptMessage(WebKitUserContentManager*, JSCValue* body,
+                                      WebKitScriptMessageReply* reply, gpointer self) {
   auto* d = static_cast<AppDelegate*>(self);
   JSCContext* ctx = jsc_value_get_context(body);
   g_object_ref(ctx);

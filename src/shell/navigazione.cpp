@@ -8,10 +8,11 @@
 
 namespace quibra {
 
-gboolean AppDelegate::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                     gpointer self) {
+gboolean AppDelegate::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self) {
   auto* d = static_cast<AppDelegate*>(self);
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     return FALSE;  // responses keep WebKit's own handling
   WebKitNavigationAction* a =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -59,7 +60,8 @@ gboolean AppDelegate::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, 
   return TRUE;
 }
 
-gboolean AppDelegate::onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReason, gpointer) {
+gboolean AppDelegate::onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReason,
+                                             gpointer) {
   webkit_web_view_reload(web);
   return TRUE;
 }

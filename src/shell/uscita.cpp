@@ -131,8 +131,8 @@ void AppDelegate::fineSessione() {
   if (!inibizione_) {
     inibizione_ =
         gtk_application_inhibit(app_, window_ ? GTK_WINDOW(window_) : nullptr, GTK_APPLICATION_INHIBIT_LOGOUT,
-                                L(uiLang_, "Un lavoro è in corso", "A job is in progress", "Eine Aufgabe läuft gerade",
-                                  "Un travail est en cours")
+                                L(uiLang_, "Un lavoro è in corso", "A job is in progress",
+                                  "Eine Aufgabe läuft gerade", "Un travail est en cours")
                                     .c_str());
     sorvegliaInibizione();
   }

@@ -32,8 +32,9 @@ TEST(Comandi, EveryListedCommandIsDispatchedAndOnlyThose) {
 TEST(Comandi, PageScriptDefinesTheListedCommands) {
   const std::string js = paginaScript();
   for (const auto& n : elenco()) EXPECT_NE(js.find("\"" + n + "\""), std::string::npos) << n;
-  EXPECT_NE(paginaScript({"save_begin", "prefs_load"}).find("for (const n of [\"save_begin\", \"prefs_load\"])"),
-            std::string::npos);
+  EXPECT_NE(
+      paginaScript({"save_begin", "prefs_load"}).find("for (const n of [\"save_begin\", \"prefs_load\"])"),
+      std::string::npos);
   // The body { name, args } travels as JSON text under the bridge's key.
   EXPECT_NE(js.find("window.webkit.messageHandlers.quibra.postMessage({ [chiave]: serializza({ name, args }, "
                     "limite) })"),
