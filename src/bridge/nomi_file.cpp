@@ -126,7 +126,10 @@ fs::path uniqueURL(const fs::path& folder, std::string_view name) {
   NomeDiviso d = dividiNome(name);
   for (unsigned long n = 2; esiste(c); ++n) {
     std::string v = std::string(d.base) + " (" + std::to_string(n) + ")";
-    if (!d.ext.empty()) v += "." + std::string(d.ext);
+    if (!d.ext.empty()) {
+      v += '.';
+      v += d.ext;
+    }
     c = folder / fs::path(v);
   }
   return c;
