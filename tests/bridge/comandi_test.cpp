@@ -1,7 +1,6 @@
 // The page script, the web app's mock host and the dispatch table name the
 // same commands: the bridge's list.
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -50,10 +49,19 @@ TEST(Comandi, MockHostOfTheWebAppOffersTheListedCommands) {
   std::ostringstream s;
   s << f.rdbuf();
   const std::string testo = s.str();
+  // Members written "  name_with_underscore: ..." at the start of a line.
   std::set<std::string> offerti;
-  static const std::regex chiave(R"((?:^|\n)\s+([a-z]+_[a-z]+):\s)");
-  for (auto it = std::sregex_iterator(testo.begin(), testo.end(), chiave); it != std::sregex_iterator(); ++it)
-    offerti.insert((*it)[1]);
+  std::istringstream righe(testo);
+  for (std::string riga; std::getline(righe, riga);) {
+    const auto inizio = riga.find_first_not_of(" \t");
+    if (inizio == 0 || inizio == std::string::npos) continue;
+    const auto due = riga.find(':', inizio);
+    if (due == std::string::npos || due + 1 >= riga.size() || riga[due + 1] != ' ') continue;
+    const std::string nome = riga.substr(inizio, due - inizio);
+    const bool parola = !nome.empty() && nome.find('_') != std::string::npos &&
+                        nome.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") == std::string::npos;
+    if (parola) offerti.insert(nome);
+  }
   EXPECT_EQ(offerti, elenco());
 }
 
