@@ -22,7 +22,7 @@ echo "just text" > notes.pdf
 # Real manuals, when this machine has some (documentation may be left out of
 # minimal systems); the smallest two of a few known ones.
 real=""
-for f in /usr/share/doc/fontconfig/fontconfig-user.pdf.gz /usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf \
+for f in /usr/share/doc/fontconfig/fontconfig-user.pdf.gz /usr/share/doc/bzip2/manual.pdf.gz \
   /usr/share/doc/libtasn1-doc/libtasn1.pdf /usr/share/doc/zlib1g-dev/crc-doc.1.0.pdf.gz; do
   [ -f "$f" ] || continue
   name=$(basename "$f" .gz)

@@ -7,15 +7,15 @@ const node = (title, page, children = []) => ({ title, page, view: null, childre
 const show = (nodes) => nodes.map((n) => [n.title, n.pos, ...(n.children.length ? [show(n.children)] : [])]);
 const pagesOf = (...list) => list.map(([src, index]) => ({ src, index }));
 
-const outline = [node("Part 1", 0, [node("1.1", 1), node("1.2", 2, [node("1.2.1", 3)])]), node("Part 2", 4), node("Loose", -1, [node("x", 5)])];
+const outline = [node("Chapter 1", 0, [node("1.1", 1), node("1.2", 2, [node("1.2.1", 3)])]), node("Chapter 2", 4), node("Loose", -1, [node("x", 5)])];
 
 test("one source: deleted targets go, their children move up, pages follow their new places", () => {
   const sources = new Map([["s", { name: "doc.pdf", outline }]]);
   // Pages 2 and 3 (0-based 1, 2) deleted, page 5 moved first.
   const pages = pagesOf(["s", 4], ["s", 0], ["s", 3], ["s", 5]);
-  assert.deepEqual(show(buildOutline(pages, sources)), [["Part 1", 1, [["1.2.1", 2]]], ["Part 2", 0], ["Loose", 3, [["x", 3]]]]);
+  assert.deepEqual(show(buildOutline(pages, sources)), [["Chapter 1", 1, [["1.2.1", 2]]], ["Chapter 2", 0], ["Loose", 3, [["x", 3]]]]);
   // An entry without a target and with nothing left under it goes too.
-  assert.deepEqual(show(buildOutline(pagesOf(["s", 0]), sources)), [["Part 1", 0]]);
+  assert.deepEqual(show(buildOutline(pagesOf(["s", 0]), sources)), [["Chapter 1", 0]]);
 });
 
 test("several sources: one entry each, named after the file, at its first page", () => {
