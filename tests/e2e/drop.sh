@@ -8,14 +8,10 @@
 . "$(dirname "$0")/lib.sh" "$@"
 TRASCINA=$3
 SRC=$(cd "$HERE/../.." && pwd)
-openbox --sm-disable > "$WORK/wm.log" 2>&1 &
-wm=$!
+wm=""
 src=""
-trap 'kill "$wm" $src 2>/dev/null || true; pulisci' EXIT
-n=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-  n=$((n + 1)); [ "$n" -lt 100 ] || fail "the window manager did not start"; sleep 0.1
-done
+trap 'kill $wm $src 2>/dev/null || true; pulisci' EXIT
+start_wm
 
 mkdir -p "$WORK/docs/cartella"
 node "$SRC/webapp/test/make-fixture.mjs" "$WORK/docs/uno è.pdf" 3 A || fail "cannot make fixture A"

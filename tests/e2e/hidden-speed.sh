@@ -16,13 +16,9 @@ run_selftest "$WORK/hidden" "$HERE/scripts/hidden-speed.js" 90
 check "$WORK/hidden"
 
 # Minimised by the window manager (Xvfb has none of its own).
-openbox --sm-disable > "$WORK/wm.log" 2>&1 &
-wm=$!
-trap 'kill "$wm" 2>/dev/null || true; pulisci' EXIT
-n=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-  n=$((n + 1)); [ "$n" -lt 100 ] || fail "the window manager did not start"; sleep 0.1
-done
+wm=""
+trap 'kill $wm 2>/dev/null || true; pulisci' EXIT
+start_wm
 QUIBRA_SELFTEST_SHOW=1 QUIBRA_SELFTEST_RIDUCI=1 run_selftest "$WORK/minimised" "$HERE/scripts/hidden-speed.js" 90
 check "$WORK/minimised"
 echo OK

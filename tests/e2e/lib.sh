@@ -115,3 +115,14 @@ wait_alert() {
   width=$(xdotool getwindowgeometry --shell "$ALERT" | sed -n 's/^WIDTH=//p')
   [ "$width" -lt 1000 ] || fail "the main window is on screen (width $width)"
 }
+
+# start_wm — runs openbox, since Xvfb has no window manager of its own, and
+# waits until it manages the screen; its pid is left in $wm.
+start_wm() {
+  openbox --sm-disable > "$WORK/wm.log" 2>&1 &
+  wm=$!
+  _n=0
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    _n=$((_n + 1)); [ "$_n" -lt 100 ] || fail "the window manager did not start"; sleep 0.1
+  done
+}

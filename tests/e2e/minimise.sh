@@ -3,13 +3,9 @@
 # by the window manager, and the page goes on running while it is hidden.
 # Xvfb has no window manager of its own, so one runs for this test.
 . "$(dirname "$0")/lib.sh" "$@"
-openbox --sm-disable > "$WORK/wm.log" 2>&1 &
-wm=$!
-trap 'kill "$wm" 2>/dev/null || true; pulisci' EXIT
-n=0
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-  n=$((n + 1)); [ "$n" -lt 100 ] || fail "the window manager did not start"; sleep 0.1
-done
+wm=""
+trap 'kill $wm 2>/dev/null || true; pulisci' EXIT
+start_wm
 
 export QUIBRA_SELFTEST_SHOW=1 QUIBRA_SELFTEST_RIDUCI=2.5
 start_selftest "$WORK/run" "$HERE/scripts/minimise.js" 90
