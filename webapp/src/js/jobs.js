@@ -81,19 +81,25 @@ export class Jobs {
     return { status: "error", error };
   }
 
+  // The document's bytes, or the failure to report; a cancel passes through.
+  async produceDoc(doc) {
+    try {
+      return { bytes: await this.produce(doc.pages.slice(), baseName(doc.name)) };
+    } catch (e) {
+      if (isCancel(e)) throw e;
+      return { failed: this.failure("produceFailed", e) };
+    }
+  }
+
   // Save… (a download outside the host).
   save(doc) {
     const { ui, host } = this;
     const refused = this.checkDoc(doc);
     if (refused) return Promise.resolve(refused);
     return this.run(async (job) => {
-      let bytes;
-      try {
-        bytes = await this.produce(doc.pages.slice(), baseName(doc.name));
-      } catch (e) {
-        if (isCancel(e)) throw e;
-        return this.failure("produceFailed", e);
-      }
+      const made = await this.produceDoc(doc);
+      if (made.failed) return made.failed;
+      const { bytes } = made;
       const name = pdfName(doc.name);
       if (!ui.native()) {
         host.downloadBytes(name, bytes);
@@ -126,13 +132,9 @@ export class Jobs {
     const refused = this.checkDoc(doc);
     if (refused) return Promise.resolve(refused);
     return this.run(async (job) => {
-      let bytes;
-      try {
-        bytes = await this.produce(doc.pages.slice(), baseName(doc.name));
-      } catch (e) {
-        if (isCancel(e)) throw e;
-        return this.failure("produceFailed", e);
-      }
+      const made = await this.produceDoc(doc);
+      if (made.failed) return made.failed;
+      const { bytes } = made;
       try {
         const stored = await host.archiveBytes(pdfName(doc.name), bytes, {
           onProgress: (sent, total) => ui.progress(ui.t("archiving"), total ? sent / total : 1),
