@@ -1,6 +1,6 @@
 // Workbench benchmark run in the real app's page (self-test mode). The runner
 // puts the documents into the archive as 1.pdf, 2.pdf, ...; the page reads
-// them (not timed), then times, as a user meets them:
+// each (not timed), then times, as a user meets them:
 //   open: from the bytes in hand to the page count, and to the first twelve
 //         thumbnails drawn, for each document;
 //   merge and save: all documents merged, Save… until the file is written.
@@ -26,12 +26,15 @@ const mark = async (what) => {
 for (let i = 0; i < 200 && !window.quibraApp; i++) await sleep(50);
 const app = window.quibraApp;
 await app.ready();
+// Idle is the app at rest with its engine loaded and warmed up, as a user
+// meets it a moment after launch.
+await app.engineReady();
 await sleep(500);
 await mark("idle");
 
-const names = (await api.archive_list()).map((e) => e.name).filter((n) => /^\d+\.pdf$/.test(n)).sort();
-const files = [];
-for (const name of names) {
+// Each document is read from the archive just before it is opened, into a
+// File as the Open… chooser gives one; reading is not timed.
+async function readFile(name) {
   const parts = [];
   for (let offset = 0; ; ) {
     const text = await api.archive_read(name, offset, 3 * 1024 * 1024);
@@ -40,23 +43,19 @@ for (const name of names) {
     offset += bytes.length;
     if (bytes.length < 3 * 1024 * 1024) break;
   }
-  const all = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-  let at = 0;
-  for (const p of parts) {
-    all.set(p, at);
-    at += p.length;
-  }
-  files.push({ name, b64: all.toBase64 ? all.toBase64() : btoa(String.fromCharCode(...all)), size: all.length });
+  return new File(parts, name, { type: "application/pdf" });
 }
 
+const names = (await api.archive_list()).map((e) => e.name).filter((n) => /^\d+\.pdf$/.test(n)).sort();
 const ids = [];
-for (const f of files) {
+for (const name of names) {
+  const file = await readFile(name);
   const t0 = now();
-  const [id] = await app.open([{ name: f.name, b64: f.b64 }]);
+  const [id] = await app.openFiles([file]);
   const countMs = now() - t0;
-  await mark("count-" + f.name);
+  await mark("count-" + name);
   const doc = app.state().docs.find((d) => d.id === id);
-  check(doc, "did not open " + f.name + ": " + app.state().message.text);
+  check(doc, "did not open " + name + ": " + app.state().message.text);
   ids.push(id);
   // The first screen: the first twelve cards show their drawn page.
   const want = Math.min(12, doc?.pageCount ?? 0);
@@ -66,10 +65,9 @@ for (const f of files) {
   };
   while (!drawn() && now() - t0 < 120000) await sleep(2);
   const thumbsMs = now() - t0;
-  await mark("thumbs-" + f.name);
-  check(drawn(), "thumbnails of " + f.name + " not drawn");
-  out.docs.push({ name: f.name, size: f.size, pages: doc?.pageCount, count_ms: countMs, thumbs_ms: thumbsMs });
-  f.b64 = null;
+  await mark("thumbs-" + name);
+  check(drawn(), "thumbnails of " + name + " not drawn");
+  out.docs.push({ name, size: file.size, pages: doc?.pageCount, count_ms: countMs, thumbs_ms: thumbsMs });
 }
 await app.idle(120000);
 await mark("opened");

@@ -24,7 +24,7 @@ for (const d of r.docs) {
 }
 const first = r.docs[0];
 const ratio = first.thumbs_ms / Number(f.pdftoppm_ms);
-console.log(`pdftoppm, the same twelve thumbnails of ${first.name}: ${f.pdftoppm_ms} ms`);
+console.log(`pdftoppm, the same twelve thumbnails of ${first.name} (median of 5): ${f.pdftoppm_ms} ms`);
 console.log(`ratio (open to first screen / pdftoppm): ${f2(ratio)}  goal <= 4: ${verdict(ratio <= 4)}`);
 
 const pages = r.docs.reduce((n, d) => n + d.pages, 0);

@@ -77,9 +77,14 @@ FIG=$WORK/figures.txt
 : > "$FIG"
 
 # Baselines, in the same run.
-t=$(date +%s%N)
-pdftoppm -l 12 -scale-to 150 -png "${DOCS[0]}" "$WORK/thumb"
-echo "pdftoppm_ms=$(ms_since "$t")" >> "$FIG"
+# pdftoppm: the median of five runs.
+runs=()
+for _ in 1 2 3 4 5; do
+  t=$(date +%s%N)
+  pdftoppm -l 12 -scale-to 150 -png "${DOCS[0]}" "$WORK/thumb"
+  runs+=("$(ms_since "$t")")
+done
+echo "pdftoppm_ms=$(printf '%s\n' "${runs[@]}" | sort -n | sed -n 3p)" >> "$FIG"
 t=$(date +%s%N)
 qpdf --empty --pages "${DOCS[@]}" -- "$WORK/qpdf.pdf" 2> /dev/null || [ $? -eq 3 ]
 echo "qpdf_ms=$(ms_since "$t")" >> "$FIG"

@@ -6,6 +6,7 @@
 import { init } from "../vendor/pdfium/pdfium.js";
 import { PdfCore, EngineError } from "./pdfcore.js";
 import { makeFixturePdf } from "./fixture.js";
+import { makeWarmUpPdf } from "./warmup.js";
 
 let core = null;
 // Set by a "cancel" message; the running production stops at its next step.
@@ -18,31 +19,61 @@ async function start() {
   if (!response.ok) throw new EngineError("engine", `${url.pathname}: ${response.status}`);
   const P = await init({ wasmBinary: await response.arrayBuffer() });
   P.PDFiumExt_Init();
-  const c = new PdfCore(P);
-  warmUp(c);
-  return c;
+  return new PdfCore(P);
 }
 
-// Draws and writes a small document once, so that the WebAssembly engine has
-// compiled its parser, renderer and writer before the user's first file.
-function warmUp(c) {
+const WARM_ROUNDS = 8;
+// Set when the page asks for real work: the warm-up gives way at its next step.
+let stopWarming = false;
+
+// Opens, draws and writes small documents while the app is idle, so that the
+// WebAssembly engine has compiled its parser, renderer and writer before the
+// user's first file (drawn cold, a large manual's first screen takes several
+// times longer). Step by step, so that a file opened at launch waits for one
+// page drawing at most.
+async function warmUp(c) {
   try {
+    const bytes = await makeWarmUpPdf();
+    for (let round = 0; round < WARM_ROUNDS; round++) {
+      const { pages } = c.open("warm-up", bytes.slice());
+      for (let index = 0; index < pages; index++) {
+        await nextTask();
+        if (stopWarming) return;
+        c.render("warm-up", index, 150);
+      }
+      c.close("warm-up");
+    }
+    await nextTask();
+    if (stopWarming) return;
     c.open("warm-up", makeFixturePdf(2, "A", { outline: true, links: true }));
-    for (const index of [0, 1]) c.render("warm-up", index, 150);
-    c.produce([{ src: "warm-up", index: 1 }, { src: "warm-up", index: 0, rotation: 90 }])
-      .catch(() => {})
-      .finally(() => c.close("warm-up"));
+    await c.produce([{ src: "warm-up", index: 1 }, { src: "warm-up", index: 0, rotation: 90 }], {
+      onStep: () => {
+        if (stopWarming) throw new EngineError("cancelled");
+      },
+    });
   } catch {
     // Only a head start: the real work reports its own errors.
+  } finally {
     c.close("warm-up");
   }
 }
+
 const starting = start().then((c) => (core = c));
 starting.catch(() => {});
+const warming = starting.then(warmUp, () => {});
+
+const FIRST_SIZES = 64;
+const opened = (src, { pages }) => ({ pages, sizes: core.pageSizes(src, 0, Math.min(pages, FIRST_SIZES)) });
 
 const ops = {
-  open: ({ src, bytes, password }) => core.open(src, new Uint8Array(bytes), password),
-  unlock: ({ src, password }) => core.unlock(src, password),
+  // Answers once the engine is loaded and warmed up (or gave way to work).
+  ready: () => warming.then(() => true),
+  // The reply carries the first pages' sizes only: reading every page of a
+  // large manual would hold back its first screen; the page asks for the
+  // rest after its thumbnails (op "sizes").
+  open: ({ src, bytes, password }) => opened(src, core.open(src, new Uint8Array(bytes), password)),
+  unlock: ({ src, password }) => opened(src, core.unlock(src, password)),
+  sizes: ({ src, from }) => core.pageSizes(src, from, core.pageCount(src)),
   render: ({ src, index, box }) => {
     const r = core.render(src, index, box);
     return { value: r, transfer: [r.data.buffer] };
@@ -69,6 +100,7 @@ onmessage = async (e) => {
     cancelled = true;
     return;
   }
+  if (op !== "ready") stopWarming = true;
   try {
     await starting;
     const fn = ops[op];

@@ -63,7 +63,8 @@ class Engine {
   }
 
   // Gives the bytes to the engine (the page keeps no copy). Resolves to
-  // {pages}; rejects with code "password" or "damaged".
+  // {pages, sizes} (sizes of the first pages only; see sizes()); rejects
+  // with code "password" or "damaged".
   open(src, bytes, password = "") {
     const buffer = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes.buffer : bytes.slice().buffer;
     return this.call("open", { src, bytes: buffer, password }, { transfer: [buffer] });
@@ -73,6 +74,11 @@ class Engine {
   // waiting is freed with close().
   unlock(src, password) {
     return this.call("unlock", { src, password });
+  }
+
+  // Sizes of a source's pages from `from` on (open() gives the first ones).
+  sizes(src, from) {
+    return this.call("sizes", { src, from });
   }
 
   render(src, index, box) {
@@ -103,7 +109,9 @@ export const engine = new Engine();
 // come first (the ones the user scrolled to); among those asked for
 // together, the first page comes first (the top of the screen).
 export class ThumbnailRenderer {
-  constructor(box = 180, parallel = 2) {
+  // Several drawings are asked for at once, so that the engine keeps
+  // working while this thread lays out a large document's cards.
+  constructor(box = 180, parallel = 12) {
     this.box = box;
     this.parallel = parallel;
     this.running = 0;

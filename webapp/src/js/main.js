@@ -84,7 +84,20 @@ async function openBytes(name, bytes) {
   // The first screen's thumbnails are asked for now: the engine draws them
   // while this thread builds the page cards.
   const source = wb.sources.get(src);
-  for (let i = 0; i < Math.min(EAGER_THUMBS, opened.pages); i++) thumbs.url(source, i).catch(() => {});
+  const first = [];
+  for (let i = 0; i < Math.min(EAGER_THUMBS, opened.pages); i++) {
+    const p = thumbs.url(source, i);
+    p.catch(() => {});
+    first.push(p);
+  }
+  // The other pages' sizes (for blank pages inserted beside them) once the
+  // first screen is drawn.
+  if (opened.sizes.length < opened.pages) {
+    Promise.allSettled(first.slice(0, FIRST_SCREEN))
+      .then(() => engine.sizes(src, opened.sizes.length))
+      .then((rest) => source.sizes.push(...rest))
+      .catch(() => {});
+  }
   return doc;
 }
 
@@ -483,6 +496,15 @@ function icon(id) {
   return svg;
 }
 
+// The page cards' icons: a span drawn by the style sheet. A document may
+// have thousands of cards, and each SVG <use> costs a copy of its symbol.
+function glyph(name) {
+  const span = document.createElement("span");
+  span.className = `icon glyph glyph-${name}`;
+  span.setAttribute("aria-hidden", "true");
+  return span;
+}
+
 function showDoc(id) {
   if (!wb.show(id)) return false;
   renderAll();
@@ -540,6 +562,7 @@ function renderDocListCounts() {
 // Thumbnails of the first pages are drawn at once; the others when they
 // scroll into view.
 const EAGER_THUMBS = 24;
+const FIRST_SCREEN = 12;
 
 function cardFor(page, pos) {
   let el = cardCache.get(page.key);
@@ -560,29 +583,36 @@ function cardFor(page, pos) {
   const check = document.createElement("span");
   check.className = "check";
   check.setAttribute("aria-hidden", "true");
-  check.append(icon("i-check"));
+  check.append(glyph("check"));
+  el.append(check, thumb, caption);
+  cardCache.set(page.key, el);
+  el._page = page;
+  if (pos < EAGER_THUMBS) loadThumb(el);
+  else observeThumb(el);
+  return el;
+}
+
+// A card's rotate and delete buttons, made when the pointer or the focus
+// first comes to it: a large document has thousands of cards.
+function addCardActions(el) {
+  if (el.querySelector(".card-actions")) return;
   const actions = document.createElement("div");
   actions.className = "card-actions";
   actions.setAttribute("aria-hidden", "true");
-  for (const [act, ico, label] of [
-    ["rotl", "i-rotl", "rotateLeft"],
-    ["rotr", "i-rotr", "rotateRight"],
-    ["del", "i-del", "deletePages"],
+  for (const [act, label] of [
+    ["rotl", "rotateLeft"],
+    ["rotr", "rotateRight"],
+    ["del", "deletePages"],
   ]) {
     const b = document.createElement("button");
     b.type = "button";
     b.tabIndex = -1;
     b.dataset.act = act;
     b.title = t(label);
-    b.append(icon(ico));
+    b.append(glyph(act));
     actions.append(b);
   }
-  el.append(check, thumb, caption, actions);
-  cardCache.set(page.key, el);
-  el._page = page;
-  if (pos < EAGER_THUMBS) loadThumb(el);
-  else observeThumb(el);
-  return el;
+  el.append(actions);
 }
 
 function updateCard(el, doc, page, pos) {
@@ -1070,6 +1100,12 @@ function wire() {
     if (e.key === "Enter") nameInput.blur();
   });
 
+  for (const type of ["pointerover", "focusin"]) {
+    $("pages").addEventListener(type, (e) => {
+      const card = e.target.closest?.(".page");
+      if (card) addCardActions(card);
+    });
+  }
   setupGrid($("pages"), {
     keys: () => currentDoc()?.pages.map((p) => p.key) ?? [],
     selected: () => selectedKeys(),
@@ -1155,6 +1191,8 @@ async function showPageView(i, zoom) {
 
 installTestHook({
   ready,
+  engineReady: () => engine.call("ready"),
+  openFileList,
   state,
   wb,
   jobs,

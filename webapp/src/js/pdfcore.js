@@ -91,9 +91,18 @@ export class PdfCore {
       throw new EngineError("damaged");
     }
     this.sources.set(id, { ptr, size, doc, password });
+    return { pages };
+  }
+
+  pageCount(id) {
+    return this.P.FPDF_GetPageCount(this.source(id).doc);
+  }
+
+  // Sizes of pages [from, to) of a source, as pageSize() gives them.
+  pageSizes(id, from, to) {
     const sizes = [];
-    for (let i = 0; i < pages; i++) sizes.push(this.pageSize(id, i));
-    return { pages, sizes };
+    for (let i = from; i < to; i++) sizes.push(this.pageSize(id, i));
+    return sizes;
   }
 
   close(id) {

@@ -44,9 +44,11 @@ export function installTestHook(a) {
   window.quibraApp = {
     version: "1",
     ready: () => a.ready,
+    engineReady: () => a.engineReady(),
     state: () => snapshot(state),
     text: (key, vars) => a.t(key, vars),
     open: (files) => a.openEncoded(files),
+    openFiles: (files) => a.openFileList(files),
     makeFixture: async (pages = 3, label = "A", options = {}) => ({
       name: `fixture-${label}.pdf`,
       b64: bytesToBase64(makeFixturePdf(pages, label, options)),

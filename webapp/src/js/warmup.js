@@ -1,0 +1,106 @@
+// A document made to exercise what real PDFs make the engine do: compressed
+// content, dense text in the standard fonts with kerning, curves filled and
+// stroked, dashes, clipping, colour spaces, a shading and an image. Drawing
+// it a few times before the user's first file lets the WebAssembly engine
+// compile its hot paths while the app is idle; drawn cold, the first screen
+// of a large manual takes several times longer.
+
+const FONTS = ["Times-Roman", "Helvetica", "Courier", "Times-Italic", "Helvetica-Bold", "Times-Bold"];
+const WORDS = "the quick brown fox jumps over a lazy dog while zephyrs blow vexing daft Jim".split(" ");
+
+async function deflate(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream("deflate"));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+const ascii = (s) => Uint8Array.from(s, (c) => c.charCodeAt(0));
+
+function pageContent(n, w, h) {
+  const out = [];
+  // Text: a column of lines in turn in each font, with kerning arrays.
+  out.push("q 0 0 0 rg BT");
+  let y = h - 40;
+  for (let line = 0; y > 200; line++, y -= 11) {
+    const font = 1 + ((line + n) % FONTS.length);
+    const words = [];
+    for (let k = 0; k < 9; k++) words.push(WORDS[(line * 7 + k * 3 + n) % WORDS.length]);
+    const kerned = words.map((word, k) => `(${word} ) ${k % 3 ? -15 : 20}`).join(" ");
+    out.push(`/F${font} ${8 + (line % 3)} Tf 1 0 0 1 36 ${y} Tm [${kerned}] TJ`);
+  }
+  out.push("ET Q");
+  // Curves, filled (even-odd) and stroked with joins and dashes.
+  for (let k = 0; k < 12; k++) {
+    const x = 40 + k * 40;
+    out.push(`q ${(k % 4) / 4} 0.4 ${1 - (k % 3) / 3} rg ${k % 2} 0 0 1 K 1.${k} w [${3 + k} 2] 0 d ${k % 3} j`);
+    out.push(`${x} 60 m ${x + 30} 160 ${x - 20} 20 ${x + 25} 140 c ${x + 5} 180 l ${x - 5} 100 ${x + 35} 90 ${x} 60 c B*`);
+    out.push("Q");
+  }
+  // A clipped shading and the image.
+  out.push(`q 300 80 m 560 80 l 430 190 l h W n /Sh1 sh Q`);
+  out.push(`q 120 0 0 90 ${w - 170} ${h - 150} cm /Im1 Do Q`);
+  out.push(`q 0.5 g 0 0.2 0.8 0.1 k 36 20 ${w - 72} 12 re f Q`);
+  return out.join("\n");
+}
+
+function image() {
+  const size = 64;
+  const rows = new Uint8Array(size * (1 + size * 3));
+  for (let y = 0; y < size; y++) {
+    const row = y * (1 + size * 3);
+    rows[row] = 2; // PNG "up" predictor
+    for (let x = 0; x < size * 3; x++) rows[row + 1 + x] = y === 0 ? (x * 5) & 0xff : (x ^ y) & 3;
+  }
+  return rows;
+}
+
+// The document's bytes (a few pages, about 30 KB).
+export async function makeWarmUpPdf(pageCount = 3) {
+  const [w, h] = [612, 792];
+  const objects = []; // [header text, stream bytes or null]
+  const add = (head, data = null) => objects.push([head, data]);
+  const fonts = FONTS.map((name) => add(`<< /Type /Font /Subtype /Type1 /BaseFont /${name} /Encoding /WinAnsiEncoding >>`));
+  const shading = add(
+    "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [300 80 560 190] /Extend [true true] " +
+      "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0.8 0.2] /C1 [0.1 0.3 0.9] /N 1 >> >>",
+  );
+  const img = await deflate(image());
+  const picture = add(
+    "<< /Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceRGB /BitsPerComponent 8 " +
+      `/Filter /FlateDecode /DecodeParms << /Predictor 12 /Colors 3 /Columns 64 >> /Length ${img.length} >>`,
+    img,
+  );
+  const resources =
+    `<< /Font << ${fonts.map((id, i) => `/F${i + 1} ${id} 0 R`).join(" ")} >> ` +
+    `/Shading << /Sh1 ${shading} 0 R >> /XObject << /Im1 ${picture} 0 R >> >>`;
+  const pagesId = objects.length + 1 + pageCount * 2;
+  const kids = [];
+  for (let n = 0; n < pageCount; n++) {
+    const content = await deflate(ascii(pageContent(n, w, h)));
+    const stream = add(`<< /Filter /FlateDecode /Length ${content.length} >>`, content);
+    kids.push(add(`<< /Type /Page /Parent ${pagesId} 0 R /MediaBox [0 0 ${w} ${h}] /Resources ${resources} /Contents ${stream} 0 R >>`));
+  }
+  add(`<< /Type /Pages /Kids [${kids.map((k) => `${k} 0 R`).join(" ")}] /Count ${pageCount} >>`);
+  const catalog = add(`<< /Type /Catalog /Pages ${pagesId} 0 R >>`);
+
+  const parts = [ascii("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n")];
+  let at = parts[0].length;
+  const offsets = objects.map(([head, data], i) => {
+    const start = at;
+    const text = ascii(`${i + 1} 0 obj\n${head}\n${data ? "stream\n" : ""}`);
+    parts.push(text);
+    at += text.length;
+    if (data) {
+      parts.push(data);
+      at += data.length;
+    }
+    const end = ascii(`${data ? "\nendstream" : ""}\nendobj\n`);
+    parts.push(end);
+    at += end.length;
+    return start;
+  });
+  let tail = `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
+  for (const off of offsets) tail += `${String(off).padStart(10, "0")} 00000 n \n`;
+  tail += `trailer\n<< /Size ${objects.length + 1} /Root ${catalog} 0 R >>\nstartxref\n${at}\n%%EOF\n`;
+  parts.push(ascii(tail));
+  return new Uint8Array(await new Blob(parts).arrayBuffer());
+}
