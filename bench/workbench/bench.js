@@ -5,7 +5,8 @@
 //         thumbnails drawn, for each document;
 //   merge and save: all documents merged, Save… until the file is written.
 // The runner takes memory figures between the marks (the page logs "mark
-// NAME" and waits for "ack-NAME" in the archive).
+// NAME" and waits for "ack-NAME" in the archive): the web process's size at
+// "idle", before anything is read, and its peak from "read" to "done".
 const api = window.pywebview.api;
 const now = () => performance.now();
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -32,8 +33,8 @@ await app.engineReady();
 await sleep(500);
 await mark("idle");
 
-// Each document is read from the archive just before it is opened, into a
-// File as the Open… chooser gives one; reading is not timed.
+// The documents are read from the archive into Files, as the Open… chooser
+// gives them; reading is not timed.
 async function readFile(name) {
   const parts = [];
   for (let offset = 0; ; ) {
@@ -47,9 +48,15 @@ async function readFile(name) {
 }
 
 const names = (await api.archive_list()).map((e) => e.name).filter((n) => /^\d+\.pdf$/.test(n)).sort();
+const filesRead = [];
+for (const name of names) filesRead.push(await readFile(name));
+// The reading's own garbage (text and pieces) is collected while idle; the
+// runner takes the peak from here on, the Files themselves counting.
+await sleep(3000);
+await mark("read");
 const ids = [];
-for (const name of names) {
-  const file = await readFile(name);
+for (const file of filesRead) {
+  const name = file.name;
   const t0 = now();
   const [id] = await app.openFiles([file]);
   const countMs = now() - t0;

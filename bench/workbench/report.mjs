@@ -38,8 +38,9 @@ const input = Number(f.input_bytes);
 const idle = Number(f.web_idle_kb) * 1024;
 const peak = Number(f.web_peak_kb) * 1024;
 const factor = (peak - idle) / input;
-console.log(`\n-- memory of the web process (VmRSS idle, VmHWM from there to the end of the save)`);
-console.log(`idle ${f1(idle / MiB)} MiB, peak ${f1(peak / MiB)} MiB, input ${f1(input / MiB)} MiB`);
+const read = Number(f.web_read_kb) * 1024;
+console.log(`\n-- memory of the web process (VmRSS idle; VmHWM from the files read, as Files, to the end of the save)`);
+console.log(`idle ${f1(idle / MiB)} MiB, files read ${f1(read / MiB)} MiB, peak ${f1(peak / MiB)} MiB, input ${f1(input / MiB)} MiB`);
 console.log(`peak = idle + ${f2(factor)} x input  goal <= 6: ${verdict(factor <= 6)}`);
 
 if (Number(f.saved_pages) !== pages) wrong.push(`saved ${f.saved_pages} pages of ${pages}`);

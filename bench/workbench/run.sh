@@ -123,6 +123,10 @@ while kill -0 "$APP" 2> /dev/null; do
           echo "web_idle_kb=$(status_kb "$WEB" VmRSS)" >> "$FIG"
           echo 5 > "/proc/$WEB/clear_refs"
           ;;
+        "mark read")
+          echo "web_read_kb=$(status_kb "$WEB" VmRSS)" >> "$FIG"
+          echo 5 > "/proc/$WEB/clear_refs"
+          ;;
         "mark done") echo "web_peak_kb=$(status_kb "$WEB" VmHWM)" >> "$FIG" ;;
         "mark "*) echo "at_${line#mark }=$(status_kb "$WEB" VmRSS) $(status_kb "$WEB" VmHWM)" >> "$FIG" ;;
       esac

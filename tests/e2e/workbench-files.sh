@@ -48,6 +48,8 @@ for name in repairable.pdf $real; do
   [ "$got" = "$want" ] || fail "$name saved with $got pages of $want"
   qpdf --check "$saved" > /dev/null || fail "qpdf --check: $name as saved"
 done
+chosen=$(node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1], "utf8")).saved["chosen.pdf"] ?? "")' "$R/result.json")
+[ -f "$chosen" ] && [ "$(pdfinfo "$chosen" | sed -n 's/^Pages: *//p')" = 5 ] || fail "the chosen file was not saved with its 5 pages"
 # The split parts: pages 1-2 and 3 saved, pages 1 and 2-3 archived.
 parts() {
   node -e 'const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));

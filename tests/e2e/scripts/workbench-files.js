@@ -38,4 +38,17 @@ const split = await app.split({ every: 2 }, "save");
 check(split.status === "saved" && split.parts?.length === 2, "split every 2 pages: " + JSON.stringify(split));
 const splitKept = await app.split({ at: [1] }, "archive");
 check(splitKept.status === "archived" && splitKept.parts?.length === 2, "split archived: " + JSON.stringify(splitKept));
+
+// Files as the Open… chooser and a drop give them: read by the engine itself.
+const fixture = await app.makeFixture(5, "F");
+const fixtureBytes = Uint8Array.from(atob(fixture.b64), (c) => c.charCodeAt(0));
+const [chosen] = await app.openFiles([new File([fixtureBytes], "chosen.pdf")]);
+const chosenDoc = app.state().docs.find((d) => d.id === chosen);
+check(chosenDoc?.pageCount === 5, "a chosen file opens with its pages: " + JSON.stringify(app.state().message));
+const none = await app.openFiles([new File(["just some notes"], "notes.txt")]);
+check(none.length === 0 && app.state().message.text.includes(app.text("notPdf", { name: "notes.txt" })), "a chosen non-PDF is refused");
+const r = chosenDoc ? (app.show(chosen), await app.save()) : null;
+check(r?.status === "saved", "the chosen file saved: " + JSON.stringify(r));
+saved["chosen.pdf"] = r?.path;
+
 await api.selftest_done(JSON.stringify({ ok: errors.length === 0, errors, saved, message, split, splitKept }));

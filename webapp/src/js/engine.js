@@ -62,10 +62,13 @@ class Engine {
     });
   }
 
-  // Gives the bytes to the engine (the page keeps no copy). Resolves to
+  // Gives the bytes (a Uint8Array or a Blob) to the engine (the page keeps
+  // no copy). Resolves to
   // {pages, sizes} (sizes of the first pages only; see sizes()); rejects
   // with code "password" or "damaged".
   open(src, bytes, password = "") {
+    // A File or Blob goes as it is; the engine reads it.
+    if (typeof Blob !== "undefined" && bytes instanceof Blob) return this.call("open", { src, blob: bytes, password });
     const buffer = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes.buffer : bytes.slice().buffer;
     return this.call("open", { src, bytes: buffer, password }, { transfer: [buffer] });
   }

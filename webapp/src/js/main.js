@@ -70,8 +70,10 @@ function currentDoc() {
 
 // Hands the bytes to the engine; a document that needs a password asks for
 // it until the right one is given or the user gives up.
+// `bytes`: a Uint8Array, or a File read by the engine itself.
 async function openBytes(name, bytes) {
-  if (!isPdfBytes(bytes)) throw new UserError(t("notPdf", { name }));
+  const head = bytes instanceof Blob ? new Uint8Array(await bytes.slice(0, 1030).arrayBuffer()) : bytes;
+  if (!isPdfBytes(head)) throw new UserError(t("notPdf", { name }));
   const src = wb.reserveSource();
   let opened;
   try {
@@ -158,7 +160,7 @@ function openEncoded(files) {
 }
 
 function openFileList(fileList) {
-  return openBatch([...fileList].map((f) => ({ name: f.name, bytes: async () => new Uint8Array(await f.arrayBuffer()) })));
+  return openBatch([...fileList].map((f) => ({ name: f.name, bytes: async () => f })));
 }
 
 function closeDoc(id) {
