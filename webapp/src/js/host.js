@@ -3,7 +3,7 @@
 import { bytesToBase64, base64ToBytes, chunkRanges, concatBytes } from "./base64.js";
 
 // Bytes per save_chunk message; each chunk is Base64-encoded on its own.
-export const CHUNK_BYTES = 4 * 1024 * 1024;
+export const CHUNK_BYTES = 1024 * 1024;
 // Bytes asked for per archive_read call.
 export const READ_BYTES = 3 * 1024 * 1024;
 
@@ -80,18 +80,25 @@ export class Cancelled extends Error {
 }
 
 // Sends bytes as a pending save. onProgress(sent, total) after each chunk;
-// `stop()` true ends the sending with Cancelled.
+// `stop()` true ends the sending with Cancelled. Chunks of 1 MiB: each goes
+// through Base64 text and a bridge message, so smaller chunks leave less
+// for the garbage collector at any moment.
+// A list of pieces is emptied as they are sent: a large document's bytes
+// are let go while it is handed over, not after.
 async function sendChunks(id, bytes, onProgress, stop) {
   const total = sizeOf(bytes);
+  const pieces = Array.isArray(bytes) ? bytes : [bytes];
   let sent = 0;
   onProgress?.(0, total);
-  for (const piece of piecesOf(bytes)) {
+  while (pieces.length) {
+    const piece = pieces[0];
     for (const [start, end] of chunkRanges(piece.length, CHUNK_BYTES)) {
       if (stop?.()) throw new Cancelled("cancelled");
       await api().save_chunk(id, bytesToBase64(piece.subarray(start, end)));
       sent += end - start;
       onProgress?.(sent, total);
     }
+    pieces.shift();
   }
 }
 

@@ -100,11 +100,12 @@ export class Jobs {
       const made = await this.produceDoc(doc);
       if (made.failed) return made.failed;
       const { bytes } = made;
+      const size = host.sizeOf(bytes); // the pieces are let go as they are sent
       const name = pdfName(doc.name);
       if (!ui.native()) {
         host.downloadBytes(name, bytes);
         ui.message("success", ui.t("downloaded", { name }));
-        return { status: "downloaded", name, size: host.sizeOf(bytes) };
+        return { status: "downloaded", name, size };
       }
       try {
         const path = await host.saveBytes(name, bytes, {
@@ -117,7 +118,7 @@ export class Jobs {
           return { status: "cancelled" };
         }
         ui.message("success", ui.t("saved", { path }));
-        return { status: "saved", path, size: host.sizeOf(bytes) };
+        return { status: "saved", path, size };
       } catch (e) {
         if (isCancel(e)) throw e;
         return this.failure("saveFailed", e);
@@ -135,13 +136,14 @@ export class Jobs {
       const made = await this.produceDoc(doc);
       if (made.failed) return made.failed;
       const { bytes } = made;
+      const size = host.sizeOf(bytes); // the pieces are let go as they are sent
       try {
         const stored = await host.archiveBytes(pdfName(doc.name), bytes, {
           onProgress: (sent, total) => ui.progress(ui.t("archiving"), total ? sent / total : 1),
           stop: () => job.cancelled,
         });
         ui.message("success", ui.t("archived", { name: stored }));
-        return { status: "archived", name: stored, size: host.sizeOf(bytes) };
+        return { status: "archived", name: stored, size };
       } catch (e) {
         if (isCancel(e)) throw e;
         return this.failure("archiveFailed", e);
@@ -169,20 +171,21 @@ export class Jobs {
           return this.failure("produceFailed", e);
         }
         const onProgress = (sent, total) => ui.progress(label, (k + 0.5 + (total ? sent / total : 1) / 2) / parts.length);
+        const size = host.sizeOf(bytes); // the pieces are let go as they are sent
         try {
           if (!ui.native()) {
             host.downloadBytes(part.name, bytes);
-            done.push({ name: part.name, size: host.sizeOf(bytes) });
+            done.push({ name: part.name, size });
           } else if (where === "archive") {
             const stored = await host.archiveBytes(part.name, bytes, { onProgress, stop: () => job.cancelled });
-            done.push({ name: stored, size: host.sizeOf(bytes) });
+            done.push({ name: stored, size });
           } else {
             const path = await host.saveBytes(part.name, bytes, { onProgress, stop: () => job.cancelled });
             if (path === null) {
               ui.message("info", ui.t("saveCancelled"));
               return { status: "cancelled" };
             }
-            done.push({ name: part.name, path, size: host.sizeOf(bytes) });
+            done.push({ name: part.name, path, size });
           }
         } catch (e) {
           if (isCancel(e)) throw e;
