@@ -390,14 +390,11 @@ class Source {
   // Reads the cross-reference section at `off`; returns its trailer's
   // {root, prev, encrypt}.
   async section(off) {
-    let b = this.bytes();
+    const b = this.bytes();
     if (off >= b.length) no("cross-reference offset beyond the end");
     let i = ws(b, off, b.length);
     if (!startsWith(b, i, "xref")) return this.xrefStream(off);
     i += 4;
-    // Free entries wait for the trailer: with /XRefStm the stream's entries
-    // come first.
-    const free = [];
     const int = () => {
       i = ws(b, i, b.length);
       let v = 0;
@@ -419,7 +416,8 @@ class Source {
         i = ws(b, i, b.length);
         const k = b[i++];
         if (k === 0x6e) this.entry(n, IN_FILE, o, 0);
-        else if (k === 0x66) free.push(n);
+        // A free entry is final, even in a hybrid file (as the engine reads it).
+        else if (k === 0x66) this.entry(n, FREE, 0, 0);
         else no("bad cross-reference entry");
       }
     }
@@ -432,9 +430,7 @@ class Source {
       const at = numberAt(b, ents[x + 2], ents[x + 3]);
       if (!(at >= 0)) no("bad /XRefStm");
       await this.xrefStream(at);
-      b = this.bytes();
     }
-    for (const n of free) this.entry(n, FREE, 0, 0);
     return t;
   }
 
@@ -746,8 +742,6 @@ function decimal(v) {
 }
 
 const now = () => (globalThis.performance ? performance.now() : Date.now());
-// How often, at most, onStep is asked to let other work in.
-const STEP_MS = 100;
 
 // Renumbers and writes the objects of one source that the copied pages use.
 class SourceCopy {
@@ -951,9 +945,17 @@ class Offsets {
 // page) and returns it as pieces of `pieceSize` bytes.
 // bytesOf(src): the source's bytes, a fresh view each time it is asked;
 // pageCounts: Map src -> the engine's page count, which the copy must find;
-// onStep(done, total): progress in pages, between steps; it may return a
-// promise and may throw to stop.
-export async function copyPages({ bytesOf, pages, pageCounts = new Map(), title = "", onStep = () => {}, pieceSize = 4 * 1024 * 1024 }) {
+// onStep(done, total): progress in pages, between steps, at most every
+// `stepMs`; it may return a promise and may throw to stop.
+export async function copyPages({
+  bytesOf,
+  pages,
+  pageCounts = new Map(),
+  title = "",
+  onStep = () => {},
+  stepMs = 100,
+  pieceSize = 4 * 1024 * 1024,
+}) {
   const bySource = new Map();
   pages.forEach((p, pos) => {
     if (!p.src) return;
@@ -977,7 +979,7 @@ export async function copyPages({ bytesOf, pages, pageCounts = new Map(), title 
   let last = now();
   let current = null;
   const step = async (force = false) => {
-    if (!force && now() - last < STEP_MS) return;
+    if (!force && now() - last < stepMs) return;
     await onStep(done, pages.length);
     last = now();
     current?.forget();
