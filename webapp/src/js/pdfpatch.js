@@ -1,11 +1,12 @@
-// Adds what the engine's page import leaves out to a document it wrote: the
-// bookmarks, the named destinations and the links whose targets it dropped.
-// They go in an incremental update appended to the file, so the bytes the
-// engine wrote are never parsed more than their catalog, page tree and the
-// annotations being mended. Pure module (no DOM, no engine): Node tests run it.
+// Adds what a page copy leaves out to the document it wrote: the bookmarks,
+// the named destinations and the links whose targets it dropped. They go in
+// an incremental update appended to the file, so the bytes written are
+// never parsed more than their catalog, page tree and the annotations being
+// mended. Pure module (no DOM, no engine): Node tests run it.
 //
-// The engine writes a classic cross-reference table and no object streams,
-// which is all the reader below handles.
+// Both writers (pdfcopy.js and the engine's import) write a classic
+// cross-reference table and no object streams, which is all the reader
+// below handles.
 
 // Random access over the document as a list of byte chunks.
 export class ChunkReader {
