@@ -374,15 +374,14 @@ class Source {
     if (!m) no("no startxref");
     let off = Number(m[1]);
     const seen = new Set();
-    this.trailer = null;
     while (off !== null) {
       if (seen.has(off) || seen.size > 1000) no("cross-reference sections loop");
       seen.add(off);
       const t = await this.section(off);
       if (t.encrypt) no("encrypted");
-      this.trailer ??= t;
       if (this.root === undefined && t.root >= 0) this.root = t.root;
-      off = t.prev;
+      // /Prev 0 ends the chain, as the engine reads it.
+      off = t.prev > 0 ? t.prev : null;
     }
     if (!(this.root > 0) || this.root >= this.cap) no("no catalog");
   }
@@ -499,11 +498,11 @@ class Source {
     return t;
   }
 
-  // After a stream's data: only an end of line before "endstream".
+  // After a stream's data: only white space before "endstream".
   checkEnd(b, data, len) {
     let j = data + len;
     if (j > b.length) no("stream runs past the end");
-    for (let k = 0; k < 2 && j < b.length && CLASS[b[j]] === 1; k++) j++;
+    for (let k = 0; k < 64 && j < b.length && CLASS[b[j]] === 1; k++) j++;
     if (!startsWith(b, j, "endstream")) no("stream length does not match");
   }
 
@@ -583,7 +582,8 @@ class Source {
     };
     const n = int("N");
     const first = int("First");
-    if (!(n >= 0 && first >= 0)) no("bad object stream");
+    // Each entry of the header takes at least four bytes.
+    if (!(n >= 0 && first >= 0 && n * 4 <= first + 4)) no("bad object stream");
     let len = int("Length");
     if (Number.isNaN(len)) {
       const k = find(b, ents, "Length");
