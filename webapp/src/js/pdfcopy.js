@@ -706,6 +706,14 @@ class Writer {
 
   bytes(b, from, to) {
     this.pos += to - from;
+    // Short spans byte by byte: a view per span would be garbage.
+    if (to - from <= 32 && this.fill + (to - from) < this.size) {
+      const piece = this.piece;
+      let f = this.fill;
+      for (let i = from; i < to; i++) piece[f++] = b[i];
+      this.fill = f;
+      return;
+    }
     while (from < to) {
       const n = Math.min(to - from, this.size - this.fill);
       this.piece.set(b.subarray(from, from + n), this.fill);
