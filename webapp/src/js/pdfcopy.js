@@ -846,7 +846,7 @@ class SourceCopy {
     let o = src.object(pageNum);
     let ents = entries(o.b, o.s, o.e) ?? no("a page that is not a dictionary");
     let rotate = inherited.Rotate ? numberAt(inherited.Rotate, 0, inherited.Rotate.length) : 0;
-    let rk = find(o.b, ents, "Rotate");
+    const rk = find(o.b, ents, "Rotate");
     if (rk >= 0) {
       const ref = refAt(o.b, ents[rk + 2], ents[rk + 3]);
       if (ref > 0) {
