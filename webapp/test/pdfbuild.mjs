@@ -32,9 +32,10 @@ function field(v, width) {
 }
 
 // objects: {num: body}; a body is a string, or {dict, data} for a stream
-// (dict without /Length; data a string). packed: numbers that go in one
-// object stream. xref: "table", "stream" or "hybrid".
-export function buildPdf(objects, { root = 1, packed = [], xref = "table", info = null } = {}) {
+// (dict without /Length; data a string). packed: numbers that go in an
+// object stream, one stream per `perStream`. xref: "table", "stream" or
+// "hybrid".
+export function buildPdf(objects, { root = 1, packed = [], perStream = Infinity, xref = "table", info = null } = {}) {
   const nums = Object.keys(objects).map(Number);
   let next = Math.max(...nums) + 1;
   const parts = [latin1("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n")];
@@ -60,17 +61,18 @@ export function buildPdf(objects, { root = 1, packed = [], xref = "table", info 
     const body = objects[num];
     put(num, typeof body === "string" ? body : stream(body.dict, body.data));
   }
-  if (packed.length) {
+  for (let from = 0; from < packed.length; from += perStream) {
+    const group = packed.slice(from, from + perStream);
     const stm = next++;
     let head = "";
     let bodies = "";
-    packed.forEach((num, i) => {
+    group.forEach((num, i) => {
       head += `${num} ${bodies.length} `;
       bodies += `${objects[num]}\n`;
       where.set(num, [2, stm, i]);
     });
     const data = deflateSync(latin1(head + bodies));
-    put(stm, stream(`/Type /ObjStm /N ${packed.length} /First ${head.length} /Filter /FlateDecode`, data));
+    put(stm, stream(`/Type /ObjStm /N ${group.length} /First ${head.length} /Filter /FlateDecode`, data));
   }
   const infoRef = info ? ` /Info ${info} 0 R` : "";
   const size = Math.max(next, ...where.keys()) + (xref === "table" ? 0 : 1);

@@ -189,6 +189,19 @@ test("stale views are asked for again, and a step that throws stops the copy", a
   );
 });
 
+test("object streams decoded again once the cache lets them go", async () => {
+  const objects = inheritedObjects();
+  // One object a stream: walking the tree and copying the pages needs
+  // them over and over.
+  const bytes = buildPdf(objects, { xref: "stream", packed: [2, 3, 4, 5, 6, 7, 10], perStream: 1 });
+  const pages = [2, 0, 1, 0].map((index) => ({ src: "s", index, rotation: 90 }));
+  const strip = (b) => new TextDecoder("latin1").decode(b).replace(/\/ID \[[^\]]*\]/, "");
+  const roomy = await copy({ s: bytes }, pages);
+  const tight = await copy({ s: bytes }, pages, { streamCache: 1 });
+  assert.equal(strip(tight), strip(roomy));
+  assert.equal(strip(roomy), strip(await copy({ s: buildPdf(objects) }, pages)));
+});
+
 test("PNG predictors: each row filter undone", () => {
   // Two rows of three bytes, bpp 1: None, Sub, Up, Average, Paeth.
   const cases = [

@@ -302,16 +302,19 @@ async function decodeStream(b, ents, from, to) {
 const FREE = 1;
 const IN_FILE = 2;
 const IN_STREAM = 3;
-// Object streams kept decoded, by their size in bytes.
-const STREAM_CACHE = 32 * 1024 * 1024;
+// Object streams kept decoded, by their size in bytes: copying a page
+// mostly needs the streams of its neighbours, so a few MiB serve as well as
+// keeping them all.
+const STREAM_CACHE = 4 * 1024 * 1024;
 
 // The value of object `num`: b[s, e), in the source's bytes (`file`) or in
 // a decoded object stream; `data` is where a stream's data starts, else -1.
 const NULL_OBJECT = { b: new TextEncoder().encode("null"), s: 0, e: 4, file: false, data: -1 };
 
 class Source {
-  constructor(fetch) {
+  constructor(fetch, streamCache = STREAM_CACHE) {
     this.fetch = fetch;
+    this.streamCache = streamCache;
     this.view = null;
     this.length = -1;
     this.cap = 0;
@@ -615,7 +618,7 @@ class Source {
     // The oldest go first; the two newest stay, since a caller may be
     // waiting for both.
     for (const [key, stm] of this.streams) {
-      if (this.cached <= STREAM_CACHE || this.streams.size <= 2) break;
+      if (this.cached <= this.streamCache || this.streams.size <= 2) break;
       this.streams.delete(key);
       this.cached -= stm.data.length;
     }
@@ -954,7 +957,8 @@ class Offsets {
 // bytesOf(src): the source's bytes, a fresh view each time it is asked;
 // pageCounts: Map src -> the engine's page count, which the copy must find;
 // onStep(done, total): progress in pages, between steps, at most every
-// `stepMs`; it may return a promise and may throw to stop.
+// `stepMs`; it may return a promise and may throw to stop. streamCache: the
+// bytes of decoded object streams kept for reuse.
 export async function copyPages({
   bytesOf,
   pages,
@@ -963,6 +967,7 @@ export async function copyPages({
   onStep = () => {},
   stepMs = 100,
   pieceSize = 4 * 1024 * 1024,
+  streamCache = STREAM_CACHE,
 }) {
   const bySource = new Map();
   pages.forEach((p, pos) => {
@@ -993,7 +998,7 @@ export async function copyPages({
     current?.forget();
   };
   for (const [id, positions] of bySource) {
-    const src = new Source(() => bytesOf(id));
+    const src = new Source(() => bytesOf(id), streamCache);
     current = src;
     await src.open();
     await src.pageTree();
