@@ -222,6 +222,25 @@ for (const how of WAYS) {
   });
 }
 
+test("when the structure cannot be added to the copy, the engine writes the job", { skip }, async () => {
+  const a = open(makeFixturePdf(3, "A", { outline: true }));
+  const add = core.addStructure;
+  let calls = 0;
+  core.addStructure = function (...args) {
+    if (++calls === 1) throw new SyntaxError("unreadable annotation");
+    return add.apply(this, args);
+  };
+  try {
+    const out = concat(await core.produce(all(a.id, 3)));
+    assert.deepEqual(core.lastWrite, { how: "engine", why: "structure: unreadable annotation" });
+    assert.equal(calls, 2);
+    assert.deepEqual(outlineOf(out), [["A chapter", 0, [["A page 1", 0], ["A page 2", 1], ["A page 3", 2]]]]);
+  } finally {
+    core.addStructure = add;
+  }
+  core.close(a.id);
+});
+
 test("a file the memory cannot hold is refused as such, and the engine goes on", { skip }, async () => {
   const malloc = core.rawMalloc;
   core.rawMalloc = (n) => (n > 1000 ? 0 : malloc(n));

@@ -297,7 +297,16 @@ export class PdfCore {
     } else this.lastWrite = { how: "engine", why: "copy turned off" };
     pieces ??= await this.importPages(pages, title, onStep, total);
     await onStep(pages.length + 3, total);
-    this.addStructure(pieces, pages, fileNames);
+    try {
+      this.addStructure(pieces, pages, fileNames);
+    } catch (e) {
+      if (this.lastWrite.how !== "copy") throw e;
+      // Something copied as it was that the structure's reader trips on:
+      // the engine writes the job again, as it would have without the copy.
+      this.lastWrite = { how: "engine", why: `structure: ${e?.message ?? e}` };
+      pieces = await this.importPages(pages, title, onStep, total);
+      this.addStructure(pieces, pages, fileNames);
+    }
 
     await onStep(total, total);
     return pieces;
