@@ -3,8 +3,10 @@
 // suite: it takes minutes). For each PDF under the given files and folders:
 // all pages copied, then the same page count as qpdf's, `qpdf --check`
 // clean, and three pages drawn by poppler at 30 dpi identical to the
-// source's. Sources the copy refuses are counted by reason (the app writes
-// those with the engine).
+// source's. Then the whole save as the app makes it (bookmarks, names and
+// links added): the same bookmarks, and the same link targets on those
+// pages, as the engine reads them in the source. Sources the copy refuses
+// are counted by reason (the app writes those with the engine).
 //
 //   nice -n 19 node webapp/test/check-copy.mjs DIR... [--json out.json]
 import { spawnSync } from "node:child_process";
@@ -13,6 +15,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { copyPages, CopyUnsupported } from "../src/js/pdfcopy.js";
 import { makeCore, concat } from "./pdfium.mjs";
+import { buildOutline } from "../src/js/outline.js";
 
 const args = process.argv.slice(2);
 const jsonAt = args.indexOf("--json");
@@ -81,6 +84,22 @@ for (const [k, file] of files.entries()) {
       const a = ppm(file, page);
       const b = ppm(outFile, page);
       if (!a || !b || !a.equals(b)) problems.push(`page ${page} draws differently`);
+    }
+    // The save: what the app writes, read back by the engine.
+    const all = Array.from({ length: pages }, (_, index) => ({ src: "s", index }));
+    const want = buildOutline(all, new Map([["s", { name: "", outline: core.outline("s") }]]));
+    const saved = concat(await core.produce(all));
+    if (core.lastWrite.how !== "copy") problems.push(`saved the engine's way: ${core.lastWrite.why}`);
+    core.open("o", saved);
+    try {
+      const strip = (nodes, key) => nodes.map((n) => [n.title, n[key], strip(n.children, key)]);
+      if (JSON.stringify(strip(core.outline("o"), "page")) !== JSON.stringify(strip(want, "pos"))) problems.push("bookmarks differ");
+      for (const page of new Set([1, Math.ceil(pages / 2), pages])) {
+        const targets = (id) => JSON.stringify([...core.linkTargets(id, page - 1)].map(([k, t]) => [k, t.page]));
+        if (targets("o") !== targets("s")) problems.push(`links of page ${page} differ`);
+      }
+    } finally {
+      core.close("o");
     }
     r.result = problems.length ? `FAULT: ${problems.join("; ")}` : r.note ? "ok, source's warnings" : "ok";
   } catch (e) {
