@@ -127,7 +127,11 @@ function parseValue(b, i) {
     for (;;) {
       j = skip(b, j);
       if (j >= b.length) throw new Eof();
-      if (b[j] === GT && b[j + 1] === GT) break;
+      if (b[j] === GT) {
+        // The closing ">>" may straddle the end of what was read.
+        if (j + 1 >= b.length) throw new Eof();
+        if (b[j + 1] === GT) break;
+      }
       const key = parseValue(b, j);
       if (key.t !== "name") throw new SyntaxError(`dictionary key at ${j}`);
       const val = parseValue(b, key.end);
@@ -171,6 +175,7 @@ function parseValue(b, i) {
     while (j < b.length && CLASS[b[j]] === 0) j++;
     return node("name", b, i, j, { v: latin1(b, i + 1, j) });
   }
+  if (CLASS[c] === 2) throw new SyntaxError(`unexpected delimiter at ${i}`);
   // A number, possibly the start of "n g R"; or a keyword.
   let j = i;
   while (j < b.length && CLASS[b[j]] === 0) j++;
@@ -407,7 +412,10 @@ function skipValue(b, i) {
     for (;;) {
       j = skip(b, j);
       if (j >= b.length) throw new Eof();
-      if (b[j] === GT && b[j + 1] === GT) return j + 2;
+      if (b[j] === GT) {
+        if (j + 1 >= b.length) throw new Eof();
+        if (b[j + 1] === GT) return j + 2;
+      }
       j = skipValue(b, skipValue(b, j));
     }
   }
@@ -435,6 +443,8 @@ function skipValue(b, i) {
     if (j >= b.length) throw new Eof();
     return j + 1;
   }
+  // A stray delimiter is no value: going on would not move.
+  if (CLASS[c] === 2 && c !== SLASH) throw new SyntaxError(`unexpected delimiter at ${i}`);
   let j = c === SLASH ? i + 1 : i;
   while (j < b.length && CLASS[b[j]] === 0) j++;
   if (j >= b.length) throw new Eof();
