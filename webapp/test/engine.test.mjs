@@ -40,6 +40,21 @@ function outlineOf(bytes) {
   return o;
 }
 
+// Writes `pages` the way asked: "copy" (the bytes copied, as the app does
+// first) or "engine" (the engine's own import, the fallback), and checks
+// that it went that way.
+async function produce(how, pages, options) {
+  core.copyFirst = how === "copy";
+  try {
+    const out = concat(await core.produce(pages, options));
+    assert.equal(core.lastWrite.how, how, core.lastWrite.why);
+    return out;
+  } finally {
+    core.copyFirst = true;
+  }
+}
+const WAYS = ["copy", "engine"];
+
 async function withQpdf(fn) {
   const dir = mkdtempSync(path.join(tmpdir(), "quibra-engine-"));
   try {
@@ -76,6 +91,7 @@ test("passwords: owner-only opens; user password asked, wrong refused, right one
     const o = open(readFileSync(owner));
     assert.equal(o.pages, 3);
     const savedOwner = concat(await core.produce(all(o.id, 3)));
+    assert.deepEqual(core.lastWrite, { how: "engine", why: "encrypted" });
 
     const id = "locked";
     assert.throws(() => core.open(id, readFileSync(user)), (e) => e.code === "password");
@@ -106,6 +122,7 @@ test("a damaged file that can be repaired opens; one that cannot is refused", { 
   await withQpdf(async (run, dir) => {
     const out = path.join(dir, "repaired.pdf");
     writeFileSync(out, concat(await core.produce(all(d.id, 3))));
+    assert.equal(core.lastWrite.how, "engine");
     run("--check", out);
   });
   core.close(d.id);
@@ -113,85 +130,114 @@ test("a damaged file that can be repaired opens; one that cannot is refused", { 
   assert.throws(() => open(good.slice(0, 200)), (e) => e.code === "damaged");
 });
 
-test("one document saved with pages deleted and moved keeps its bookmarks on the right pages", { skip }, async () => {
-  const d = open(makeFixturePdf(4, "A", { outline: true }));
-  // Page 2 deleted, page 4 first.
-  const out = concat(await core.produce([3, 0, 2].map((index) => ({ src: d.id, index }))));
-  assert.deepEqual(outlineOf(out), [["A chapter", 1, [["A page 1", 1], ["A page 3", 2], ["A page 4", 0]]]]);
-  core.close(d.id);
-});
+for (const how of WAYS) {
+  test(`${how}: one document saved with pages deleted and moved keeps its bookmarks on the right pages`, { skip }, async () => {
+    const d = open(makeFixturePdf(4, "A", { outline: true }));
+    // Page 2 deleted, page 4 first.
+    const out = await produce(how, [3, 0, 2].map((index) => ({ src: d.id, index })));
+    assert.deepEqual(outlineOf(out), [["A chapter", 1, [["A page 1", 1], ["A page 3", 2], ["A page 4", 0]]]]);
+    core.close(d.id);
+  });
 
-test("a merge puts each source's bookmarks under an entry named after it", { skip }, async () => {
-  const a = open(makeFixturePdf(2, "A", { outline: true }));
-  const b = open(makeFixturePdf(2, "B"));
-  const c = open(makeFixturePdf(2, "C", { outline: true }));
-  const pages = [...all(a.id, 2), ...all(b.id, 2), { src: c.id, index: 1 }];
-  const names = new Map([[a.id, "Report A.pdf"], [b.id, "b.pdf"], [c.id, "Cé.pdf"]]);
-  const out = concat(await core.produce(pages, { names }));
-  assert.deepEqual(outlineOf(out), [
-    ["Report A", 0, [["A chapter", 0, [["A page 1", 0], ["A page 2", 1]]]]],
-    ["b", 2],
-    ["Cé", 4, [["C page 2", 4]]],
-  ]);
-  for (const d of [a, b, c]) core.close(d.id);
-});
+  test(`${how}: a merge puts each source's bookmarks under an entry named after it`, { skip }, async () => {
+    const a = open(makeFixturePdf(2, "A", { outline: true }));
+    const b = open(makeFixturePdf(2, "B"));
+    const c = open(makeFixturePdf(2, "C", { outline: true }));
+    const pages = [...all(a.id, 2), ...all(b.id, 2), { src: c.id, index: 1 }];
+    const names = new Map([[a.id, "Report A.pdf"], [b.id, "b.pdf"], [c.id, "Cé.pdf"]]);
+    const out = await produce(how, pages, { names });
+    assert.deepEqual(outlineOf(out), [
+      ["Report A", 0, [["A chapter", 0, [["A page 1", 0], ["A page 2", 1]]]]],
+      ["b", 2],
+      ["Cé", 4, [["C page 2", 4]]],
+    ]);
+    for (const d of [a, b, c]) core.close(d.id);
+  });
 
-test("links keep their targets: explicit and named, forward and back, across a merge", { skip }, async () => {
-  // Page i links to i + 1 (explicit, the last to the first) and to i - 1
-  // (named "page.N"); both sources use the same names.
-  const a = open(makeFixturePdf(3, "A", { links: true }));
-  const b = open(makeFixturePdf(2, "B", { links: true }));
-  const out = concat(await core.produce([...all(a.id, 3), ...all(b.id, 2)]));
-  assert.deepEqual(linkMap(out), [[1, 2], [2, 0], [0, 1], [4, 4], [3, 3]]);
-  // Reordered, with page A-2 left out: links to it go nowhere.
-  const some = concat(await core.produce([2, 0].map((index) => ({ src: a.id, index }))));
-  assert.deepEqual(linkMap(some), [[1], [0]]);
-  core.close(a.id);
-  core.close(b.id);
-});
+  test(`${how}: links keep their targets: explicit and named, forward and back, across a merge`, { skip }, async () => {
+    // Page i links to i + 1 (explicit, the last to the first) and to i - 1
+    // (named "page.N"); both sources use the same names.
+    const a = open(makeFixturePdf(3, "A", { links: true }));
+    const b = open(makeFixturePdf(2, "B", { links: true }));
+    const out = await produce(how, [...all(a.id, 3), ...all(b.id, 2)]);
+    assert.deepEqual(linkMap(out), [[1, 2], [2, 0], [0, 1], [4, 4], [3, 3]]);
+    // Reordered, with page A-2 left out: links to it go nowhere.
+    const some = await produce(how, [2, 0].map((index) => ({ src: a.id, index })));
+    assert.deepEqual(linkMap(some), [[1], [0]]);
+    // A page kept twice: links to it land on its first place.
+    const twice = await produce(how, [2, 0, 1, 0].map((index) => ({ src: a.id, index })));
+    assert.deepEqual(linkMap(twice), [[1, 2], [2, 0], [0, 1], [2, 0]]);
+    core.close(a.id);
+    core.close(b.id);
+  });
 
-test("rotation is added to the page's own and the pages keep their sizes", { skip }, async () => {
-  const a = open(makeFixturePdf(2, "A"));
-  const out = concat(await core.produce([{ src: a.id, index: 1, rotation: 90 }, { src: a.id, index: 0, rotation: 0 }, { src: a.id, index: 1, rotation: -90 }]));
-  const d = open(out);
-  assert.equal(d.pages, 3);
-  assert.deepEqual([0, 1, 2].map((i) => core.pageSize(d.id, i).map(Math.round)), [[400, 310], [300, 400], [400, 310]]);
-  core.close(d.id);
-  core.close(a.id);
-});
+  test(`${how}: rotation is added to the page's own and the pages keep their sizes`, { skip }, async () => {
+    const a = open(makeFixturePdf(2, "A"));
+    const out = await produce(how, [{ src: a.id, index: 1, rotation: 90 }, { src: a.id, index: 0, rotation: 0 }, { src: a.id, index: 1, rotation: -90 }]);
+    const d = open(out);
+    assert.equal(d.pages, 3);
+    assert.deepEqual([0, 1, 2].map((i) => core.pageSize(d.id, i).map(Math.round)), [[400, 310], [300, 400], [400, 310]]);
+    core.close(d.id);
+    core.close(a.id);
+  });
 
-test("blank pages and duplicates: sizes, and a merge's bookmarks skip the blank page", { skip }, async () => {
-  const a = open(makeFixturePdf(2, "A", { outline: true }));
-  const b = open(makeFixturePdf(1, "B"));
-  const pages = [
-    { src: null, index: -1, blank: [200, 100] },
-    { src: a.id, index: 1 },
-    { src: a.id, index: 1, rotation: 90 },
-    { src: b.id, index: 0 },
-  ];
-  const out = concat(await core.produce(pages, { names: new Map([[a.id, "a.pdf"], [b.id, "b.pdf"]]) }));
-  const d = open(out);
-  assert.deepEqual([0, 1, 2, 3].map((i) => core.pageSize(d.id, i).map(Math.round)), [[200, 100], [310, 400], [400, 310], [300, 410]]);
-  core.close(d.id);
-  // "A chapter" points at page 1, left out: its entry for page 2 moves up.
-  assert.deepEqual(outlineOf(out), [["a", 1, [["A page 2", 1]]], ["b", 3]]);
-  core.close(a.id);
-  core.close(b.id);
-});
+  test(`${how}: blank pages and duplicates: sizes, and a merge's bookmarks skip the blank page`, { skip }, async () => {
+    const a = open(makeFixturePdf(2, "A", { outline: true }));
+    const b = open(makeFixturePdf(1, "B"));
+    const pages = [
+      { src: null, index: -1, blank: [200, 100] },
+      { src: a.id, index: 1 },
+      { src: a.id, index: 1, rotation: 90 },
+      { src: b.id, index: 0 },
+    ];
+    const out = await produce(how, pages, { names: new Map([[a.id, "a.pdf"], [b.id, "b.pdf"]]) });
+    const d = open(out);
+    assert.deepEqual([0, 1, 2, 3].map((i) => core.pageSize(d.id, i).map(Math.round)), [[200, 100], [310, 400], [400, 310], [300, 410]]);
+    core.close(d.id);
+    // "A chapter" points at page 1, left out: its entry for page 2 moves up.
+    assert.deepEqual(outlineOf(out), [["a", 1, [["A page 2", 1]]], ["b", 3]]);
+    core.close(a.id);
+    core.close(b.id);
+  });
 
-test("a production stops when a step says so, and the engine goes on working", { skip }, async () => {
-  const a = open(makeFixturePdf(3, "A"));
-  let steps = 0;
-  await assert.rejects(
-    core.produce(all(a.id, 3), {
-      onStep: () => {
-        if (++steps === 1) throw Object.assign(new Error("stop"), { code: "cancelled" });
-      },
-    }),
-    (e) => e.code === "cancelled",
-  );
-  const out = concat(await core.produce(all(a.id, 3)));
-  assert.equal(open(out).pages, 3);
+  test(`${how}: a production stops when a step says so, and the engine goes on working`, { skip }, async () => {
+    const a = open(makeFixturePdf(3, "A"));
+    let steps = 0;
+    core.copyFirst = how === "copy";
+    try {
+      await assert.rejects(
+        core.produce(all(a.id, 3), {
+          onStep: () => {
+            if (++steps === 1) throw Object.assign(new Error("stop"), { code: "cancelled" });
+          },
+        }),
+        (e) => e.code === "cancelled",
+      );
+    } finally {
+      core.copyFirst = true;
+    }
+    const out = await produce(how, all(a.id, 3));
+    assert.equal(open(out).pages, 3);
+    core.close(a.id);
+  });
+}
+
+test("when the structure cannot be added to the copy, the engine writes the job", { skip }, async () => {
+  const a = open(makeFixturePdf(3, "A", { outline: true }));
+  const add = core.addStructure;
+  let calls = 0;
+  core.addStructure = function (...args) {
+    if (++calls === 1) throw new SyntaxError("unreadable annotation");
+    return add.apply(this, args);
+  };
+  try {
+    const out = concat(await core.produce(all(a.id, 3)));
+    assert.deepEqual(core.lastWrite, { how: "engine", why: "structure: unreadable annotation" });
+    assert.equal(calls, 2);
+    assert.deepEqual(outlineOf(out), [["A chapter", 0, [["A page 1", 0], ["A page 2", 1], ["A page 3", 2]]]]);
+  } finally {
+    core.addStructure = add;
+  }
   core.close(a.id);
 });
 

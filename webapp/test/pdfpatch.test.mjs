@@ -2,7 +2,7 @@
 // simple parsers.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { parsePdfValue, decodeString, textString, byteString, destArray } from "../src/js/pdfpatch.js";
+import { parsePdfValue, decodeString, textString, byteString, destArray, WrittenPdf } from "../src/js/pdfpatch.js";
 
 test("values: references, numbers, nested strings, comments", () => {
   const v = parsePdfValue("<< /A [1 0 R 2 0 3 R] /S (a (b) \\) c) /H <41 42> %note\n /N /Na#20me /F -.5 >>");
@@ -38,4 +38,34 @@ test("writing: titles, names and destinations", () => {
   assert.equal(destArray(7, { kind: "XYZ", params: [0, 500.25, null] }), "[7 0 R /XYZ 0 500.25 null]");
   assert.equal(destArray(7, { kind: "FitH", params: [] }), "[7 0 R /FitH 0]");
   assert.equal(destArray(7, null), "[7 0 R /Fit]");
+});
+
+test("objects whose closing >> straddles the end of a read are read whole", { timeout: 10000 }, () => {
+  // Each object is padded so that its last ">>" starts at byte 511 of the
+  // first 512 read from its offset.
+  const pad = (head, tail) => {
+    const fill = 511 - head.length - " /Pad ()".length - tail.length;
+    return `${head} /Pad (${"x".repeat(fill)})${tail}>>`;
+  };
+  const bodies = [
+    "<< /Type /Catalog /Pages 2 0 R >>",
+    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+    pad("3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R]", " ").slice("3 0 obj\n".length),
+    pad("4 0 obj\n<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] /A << /S /GoTo /D (sec.1) >>", " ").slice("4 0 obj\n".length),
+  ];
+  let text = "%PDF-1.7\n";
+  const offsets = bodies.map((body, i) => {
+    const at = text.length;
+    text += `${i + 1} 0 obj\n${body}\nendobj\n`;
+    return at;
+  });
+  const xref = text.length;
+  text += `xref\n0 5\n0000000000 65535 f\r\n${offsets.map((o) => `${String(o).padStart(10, "0")} 00000 n\r\n`).join("")}`;
+  text += `trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0));
+  assert.equal(text.slice(offsets[2] + 511, offsets[2] + 513), ">>");
+  const pdf = new WrittenPdf([bytes.subarray(0, 700), bytes.subarray(700)]);
+  assert.deepEqual(pdf.pageNums(), [3]);
+  assert.deepEqual(pdf.internalLinks(3), [{ num: 4, index: 0, name: "sec.1" }]);
+  assert.equal(pdf.object(4).map.get("Subtype").v, "Link");
 });

@@ -5,6 +5,7 @@
 
 import { WrittenPdf, makeUpdate } from "./pdfpatch.js";
 import { buildOutline, buildNames } from "./outline.js";
+import { copyPages } from "./pdfcopy.js";
 
 // FPDF_GetLastError codes.
 const ERR_PASSWORD = 4;
@@ -35,6 +36,10 @@ export class PdfCore {
     this.sources = new Map(); // id -> {ptr, size, doc, password}
     this.locked = new Map(); // id -> {ptr, size}: waiting for the right password
     this.sink = null;
+    // Whether produce() copies pages by their bytes first (tests turn it off
+    // to check the engine's way).
+    this.copyFirst = true;
+    this.lastWrite = null;
     // One write callback for every save; it feeds the current sink.
     this.writeFn = this.M.addFunction((_self, data, size) => {
       this.sink.push(this.M.HEAPU8.subarray(data, data + size));
@@ -272,11 +277,72 @@ export class PdfCore {
   // `names` maps source ids to file names (the merge's bookmark titles);
   // `onStep(done, total)` reports progress between steps; it may return a
   // promise (the worker lets messages in there) and may throw to stop.
+  //
+  // The pages are copied byte for byte (pdfcopy.js), which keeps the
+  // engine's heap as it is; a source that copy does not understand
+  // (encrypted, repaired, unusual) sends the whole job through the engine's
+  // own import instead. `lastWrite` tells which way the last one went.
   async produce(pages, { names: fileNames = new Map(), title = "", onStep = () => {} } = {}) {
+    const total = pages.length * 2 + 4;
+    let pieces = null;
+    if (this.copyFirst) {
+      let stopped = false;
+      try {
+        pieces = await this.copy(pages, title, async (done, of) => {
+          try {
+            await onStep(Math.floor((done * (pages.length + 2)) / Math.max(1, of)), total);
+          } catch (e) {
+            stopped = true;
+            throw e;
+          }
+        });
+        this.lastWrite = { how: "copy" };
+      } catch (e) {
+        if (stopped) throw e;
+        // Not only CopyUnsupported: the engine's way is the one that has
+        // always worked, so a fault of the copy costs speed, not the save.
+        this.lastWrite = { how: "engine", why: String(e?.message ?? e) };
+      }
+    } else this.lastWrite = { how: "engine", why: "copy turned off" };
+    pieces ??= await this.importPages(pages, title, onStep, total);
+    await onStep(pages.length + 3, total);
+    try {
+      this.addStructure(pieces, pages, fileNames);
+    } catch (e) {
+      if (this.lastWrite.how !== "copy") throw e;
+      // Something copied as it was that the structure's reader trips on:
+      // the engine writes the job again, as it would have without the copy.
+      this.lastWrite = { how: "engine", why: `structure: ${e?.message ?? e}` };
+      pieces = await this.importPages(pages, title, onStep, total);
+      this.addStructure(pieces, pages, fileNames);
+    }
+
+    await onStep(total, total);
+    return pieces;
+  }
+
+  copy(pages, title, onStep) {
+    const pageCounts = new Map();
+    for (const p of pages) if (p.src && !pageCounts.has(p.src)) pageCounts.set(p.src, this.P.FPDF_GetPageCount(this.source(p.src).doc));
+    return copyPages({
+      // A fresh view each time: one taken before the heap grew is empty.
+      bytesOf: (src) => {
+        const s = this.source(src);
+        return this.M.HEAPU8.subarray(s.ptr, s.ptr + s.size);
+      },
+      pages,
+      pageCounts,
+      title,
+      onStep,
+      pieceSize: PIECE,
+    });
+  }
+
+  // The engine's own way: each source's pages imported into a new document,
+  // which is then saved.
+  async importPages(pages, title, onStep, total) {
     const out = this.P.FPDF_CreateNewDocument();
     if (!out) throw new EngineError("memory", "out of memory");
-    const total = pages.length * 2 + 4;
-    let pieces;
     try {
       // Each source's pages in one import, so the resources they share are
       // copied once; then the pages are put in order.
@@ -336,15 +402,10 @@ export class PdfCore {
       });
       if (title) this.setTitle(out, title);
       await onStep(pages.length + 2, total);
-      pieces = this.save(out);
+      return this.save(out);
     } finally {
       this.P.FPDF_CloseDocument(out);
     }
-    await onStep(pages.length + 3, total);
-    this.addStructure(pieces, pages, fileNames);
-
-    await onStep(total, total);
-    return pieces;
   }
 
   setTitle(doc, title) {

@@ -1,11 +1,12 @@
-// Adds what the engine's page import leaves out to a document it wrote: the
-// bookmarks, the named destinations and the links whose targets it dropped.
-// They go in an incremental update appended to the file, so the bytes the
-// engine wrote are never parsed more than their catalog, page tree and the
-// annotations being mended. Pure module (no DOM, no engine): Node tests run it.
+// Adds what a page copy leaves out to the document it wrote: the bookmarks,
+// the named destinations and the links whose targets it dropped. They go in
+// an incremental update appended to the file, so the bytes written are
+// never parsed more than their catalog, page tree and the annotations being
+// mended. Pure module (no DOM, no engine): Node tests run it.
 //
-// The engine writes a classic cross-reference table and no object streams,
-// which is all the reader below handles.
+// Both writers (pdfcopy.js and the engine's import) write a classic
+// cross-reference table and no object streams, which is all the reader
+// below handles.
 
 // Random access over the document as a list of byte chunks.
 export class ChunkReader {
@@ -126,7 +127,11 @@ function parseValue(b, i) {
     for (;;) {
       j = skip(b, j);
       if (j >= b.length) throw new Eof();
-      if (b[j] === GT && b[j + 1] === GT) break;
+      if (b[j] === GT) {
+        // The closing ">>" may straddle the end of what was read.
+        if (j + 1 >= b.length) throw new Eof();
+        if (b[j + 1] === GT) break;
+      }
       const key = parseValue(b, j);
       if (key.t !== "name") throw new SyntaxError(`dictionary key at ${j}`);
       const val = parseValue(b, key.end);
@@ -170,6 +175,7 @@ function parseValue(b, i) {
     while (j < b.length && CLASS[b[j]] === 0) j++;
     return node("name", b, i, j, { v: latin1(b, i + 1, j) });
   }
+  if (CLASS[c] === 2) throw new SyntaxError(`unexpected delimiter at ${i}`);
   // A number, possibly the start of "n g R"; or a keyword.
   let j = i;
   while (j < b.length && CLASS[b[j]] === 0) j++;
@@ -406,7 +412,10 @@ function skipValue(b, i) {
     for (;;) {
       j = skip(b, j);
       if (j >= b.length) throw new Eof();
-      if (b[j] === GT && b[j + 1] === GT) return j + 2;
+      if (b[j] === GT) {
+        if (j + 1 >= b.length) throw new Eof();
+        if (b[j + 1] === GT) return j + 2;
+      }
       j = skipValue(b, skipValue(b, j));
     }
   }
@@ -434,6 +443,8 @@ function skipValue(b, i) {
     if (j >= b.length) throw new Eof();
     return j + 1;
   }
+  // A stray delimiter is no value: going on would not move.
+  if (CLASS[c] === 2 && c !== SLASH) throw new SyntaxError(`unexpected delimiter at ${i}`);
   let j = c === SLASH ? i + 1 : i;
   while (j < b.length && CLASS[b[j]] === 0) j++;
   if (j >= b.length) throw new Eof();

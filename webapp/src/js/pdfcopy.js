@@ -1,0 +1,1073 @@
+// Writes a new PDF whose pages are copies of source pages by copying the
+// bytes of the objects they use, with the references between them
+// renumbered. Only the dictionaries and arrays being copied are scanned;
+// content, fonts and images cross as the bytes they are, so a merge costs
+// about its output in memory and the engine's heap is not touched. Pure
+// module (no DOM, no engine): Node tests run it.
+//
+// What it does not understand or finds inconsistent (encryption, a table of
+// objects that does not match the file, a filter it cannot undo on an object
+// or cross-reference stream, a page count other than the engine's) throws
+// CopyUnsupported: the caller then writes the job with the engine, which
+// repairs and decrypts.
+
+import { textString } from "./pdfpatch.js";
+
+export class CopyUnsupported extends Error {
+  constructor(message) {
+    super(message);
+    this.name = "CopyUnsupported";
+    this.code = "copy-unsupported";
+  }
+}
+
+function no(why) {
+  throw new CopyUnsupported(why);
+}
+
+// ---- Lexing, over bytes, bounded by `end` ----
+
+// Character classes by code: 1 white space, 2 delimiter, 0 regular.
+const CLASS = new Uint8Array(256);
+for (const c of "\0\t\n\f\r ") CLASS[c.charCodeAt(0)] = 1;
+for (const c of "()<>[]{}/%") CLASS[c.charCodeAt(0)] = 2;
+const LF = 0x0a;
+const CR = 0x0d;
+const PERCENT = 0x25;
+const LP = 0x28;
+const RP = 0x29;
+const SLASH = 0x2f;
+const LT = 0x3c;
+const GT = 0x3e;
+const LB = 0x5b;
+const RB = 0x5d;
+const BACKSLASH = 0x5c;
+const R = 0x52;
+const MAX_DEPTH = 100;
+
+const isDigit = (c) => c >= 48 && c <= 57;
+
+function ws(b, i, end) {
+  for (;;) {
+    while (i < end && CLASS[b[i]] === 1) i++;
+    if (i >= end || b[i] !== PERCENT) return i;
+    while (i < end && b[i] !== LF && b[i] !== CR) i++;
+  }
+}
+
+function tokenEnd(b, i, end) {
+  while (i < end && CLASS[b[i]] === 0) i++;
+  return i;
+}
+
+function stringEnd(b, i, end) {
+  let depth = 0;
+  for (; i < end; i++) {
+    const c = b[i];
+    if (c === BACKSLASH) i++;
+    else if (c === LP) depth++;
+    else if (c === RP && --depth === 0) return i + 1;
+  }
+  return no("unterminated string");
+}
+
+function hexEnd(b, i, end) {
+  const j = b.indexOf(GT, i);
+  if (j < 0 || j >= end) no("unterminated string");
+  return j + 1;
+}
+
+// After the token b[i, j): where "n g R" ends when it starts one, else -1.
+function refEnd(b, i, j, end) {
+  if (j === i || j - i > 10) return -1;
+  for (let k = i; k < j; k++) if (!isDigit(b[k])) return -1;
+  let g = j;
+  while (g < end && CLASS[b[g]] === 1) g++;
+  if (g === j) return -1;
+  let k = g;
+  while (k < end && isDigit(b[k])) k++;
+  if (k === g || k >= end || CLASS[b[k]] !== 1) return -1;
+  while (k < end && CLASS[b[k]] === 1) k++;
+  if (k < end && b[k] === R && (k + 1 >= end || CLASS[b[k + 1]] !== 0)) return k + 1;
+  return -1;
+}
+
+// Where the value starting at or after b[i] ends.
+function valueEnd(b, i, end, depth = 0) {
+  if (depth > MAX_DEPTH) no("objects nested too deep");
+  i = ws(b, i, end);
+  if (i >= end) no("truncated object");
+  const c = b[i];
+  if (c === LT) {
+    if (b[i + 1] !== LT) return hexEnd(b, i, end);
+    for (let j = i + 2; ; ) {
+      j = ws(b, j, end);
+      if (j >= end) no("truncated dictionary");
+      if (b[j] === GT) {
+        if (b[j + 1] === GT) return j + 2;
+        no("bad dictionary");
+      }
+      j = valueEnd(b, j, end, depth + 1);
+    }
+  }
+  if (c === LB) {
+    for (let j = i + 1; ; ) {
+      j = ws(b, j, end);
+      if (j >= end) no("truncated array");
+      if (b[j] === RB) return j + 1;
+      j = valueEnd(b, j, end, depth + 1);
+    }
+  }
+  if (c === LP) return stringEnd(b, i, end);
+  if (c === SLASH) return tokenEnd(b, i + 1, end);
+  if (CLASS[c] === 2) no("unexpected delimiter");
+  const j = tokenEnd(b, i, end);
+  const r = refEnd(b, i, j, end);
+  return r > 0 ? r : j;
+}
+
+// The top-level entries of the dictionary at b[i] as a flat list of
+// [keyStart, keyEnd, valueStart, valueEnd], or null when it is not one.
+function entries(b, i, end) {
+  i = ws(b, i, end);
+  if (b[i] !== LT || b[i + 1] !== LT) return null;
+  const out = [];
+  for (let j = i + 2; ; ) {
+    j = ws(b, j, end);
+    if (j >= end) no("truncated dictionary");
+    if (b[j] === GT && b[j + 1] === GT) return out;
+    if (b[j] !== SLASH) no("bad dictionary key");
+    const ke = tokenEnd(b, j + 1, end);
+    const vs = ws(b, ke, end);
+    const ve = valueEnd(b, vs, end, 1);
+    out.push(j, ke, vs, ve);
+    j = ve;
+  }
+}
+
+// Whether the name b[s, e) (with its slash) is /key.
+function isKey(b, s, e, key) {
+  if (e - s - 1 !== key.length) return false;
+  for (let m = 0; m < key.length; m++) if (b[s + 1 + m] !== key.charCodeAt(m)) return false;
+  return true;
+}
+
+// Index into `ents` of the entry `key`, or -1.
+function find(b, ents, key) {
+  if (!ents) return -1;
+  for (let k = 0; k < ents.length; k += 4) if (isKey(b, ents[k], ents[k + 1], key)) return k;
+  return -1;
+}
+
+// The name value of /Type, or null.
+function typeOf(b, ents) {
+  const k = find(b, ents, "Type");
+  return k < 0 ? null : nameAt(b, ents[k + 2], ents[k + 3]);
+}
+
+function latin1(b, from, to) {
+  let s = "";
+  for (let k = from; k < to; k += 8192) s += String.fromCharCode.apply(null, b.subarray(k, Math.min(to, k + 8192)));
+  return s;
+}
+
+// A number value (NaN for anything else).
+function numberAt(b, s, e) {
+  const t = latin1(b, s, Math.min(e, s + 32)).trim();
+  return /^[+-]?(\d+\.?\d*|\.\d+)$/.test(t) ? Number(t) : NaN;
+}
+
+// The object number of a reference value, or -1.
+function refAt(b, s, e) {
+  const j = tokenEnd(b, s, e);
+  return refEnd(b, s, j, e) > 0 ? Number(latin1(b, s, j)) : -1;
+}
+
+function nameAt(b, s, e) {
+  return b[s] === SLASH ? latin1(b, s + 1, tokenEnd(b, s + 1, e)) : null;
+}
+
+function startsWith(b, i, word) {
+  for (let k = 0; k < word.length; k++) if (b[i + k] !== word.charCodeAt(k)) return false;
+  return true;
+}
+
+// The items of the array at b[i]: [start, end, ...], or null.
+function items(b, i, end) {
+  i = ws(b, i, end);
+  if (b[i] !== LB) return null;
+  const out = [];
+  for (let j = i + 1; ; ) {
+    j = ws(b, j, end);
+    if (j >= end) no("truncated array");
+    if (b[j] === RB) return out;
+    const e = valueEnd(b, j, end, 1);
+    out.push(j, e);
+    j = e;
+  }
+}
+
+// ---- Decoding the streams the reader itself needs ----
+
+async function inflate(bytes) {
+  const ds = new DecompressionStream("deflate");
+  const w = ds.writable.getWriter();
+  w.write(bytes).catch(() => {});
+  w.close().catch(() => {});
+  try {
+    return new Uint8Array(await new Response(ds.readable).arrayBuffer());
+  } catch {
+    return no("damaged compressed stream");
+  }
+}
+
+// Undoes a PNG predictor (/Predictor 10 to 15), the one cross-reference
+// streams use.
+export function unpredict(data, { Predictor = 1, Colors = 1, BitsPerComponent = 8, Columns = 1 } = {}) {
+  if (Predictor === 1) return data;
+  if (Predictor < 10 || Predictor > 15) no(`predictor ${Predictor}`);
+  const bpp = Math.max(1, Math.ceil((Colors * BitsPerComponent) / 8));
+  const row = Math.ceil((Columns * Colors * BitsPerComponent) / 8);
+  if (!(row > 0)) no("bad predictor parameters");
+  const rows = Math.floor(data.length / (row + 1));
+  const out = new Uint8Array(rows * row);
+  for (let r = 0; r < rows; r++) {
+    const filter = data[r * (row + 1)];
+    const src = r * (row + 1) + 1;
+    const dst = r * row;
+    for (let i = 0; i < row; i++) {
+      const x = data[src + i];
+      const a = i >= bpp ? out[dst + i - bpp] : 0;
+      const up = r ? out[dst - row + i] : 0;
+      let v;
+      if (filter === 0) v = x;
+      else if (filter === 1) v = x + a;
+      else if (filter === 2) v = x + up;
+      else if (filter === 3) v = x + ((a + up) >> 1);
+      else if (filter === 4) {
+        const c = r && i >= bpp ? out[dst - row + i - bpp] : 0;
+        const p = a + up - c;
+        const pa = Math.abs(p - a);
+        const pb = Math.abs(p - up);
+        const pc = Math.abs(p - c);
+        v = x + (pa <= pb && pa <= pc ? a : pb <= pc ? up : c);
+      } else no(`PNG filter ${filter}`);
+      out[dst + i] = v;
+    }
+  }
+  return out;
+}
+
+// The integers of a direct dictionary (the decode parameters).
+function intDict(b, s, e) {
+  const ents = entries(b, s, e);
+  if (!ents) no("decode parameters");
+  const out = {};
+  for (let k = 0; k < ents.length; k += 4) out[latin1(b, ents[k] + 1, ents[k + 1])] = numberAt(b, ents[k + 2], ents[k + 3]);
+  return out;
+}
+
+// The data of a stream the reader needs (cross-reference or object stream):
+// none or /FlateDecode, with a PNG predictor.
+async function decodeStream(b, ents, from, to) {
+  const raw = b.slice(from, to); // owned: the source view may go stale while inflating
+  const f = find(b, ents, "Filter");
+  let flate = false;
+  if (f >= 0) {
+    const s = ents[f + 2];
+    const e = ents[f + 3];
+    const list = b[s] === LB ? items(b, s, e) : [s, e];
+    if (list.length > 2) no("more than one filter");
+    if (list.length) {
+      const name = nameAt(b, list[0], list[1]);
+      if (name !== "FlateDecode" && name !== "Fl") no(`filter ${name ?? "not a name"}`);
+      flate = true;
+    }
+  }
+  let parms = {};
+  const d = find(b, ents, "DecodeParms");
+  if (d >= 0) {
+    const s = ents[d + 2];
+    const e = ents[d + 3];
+    if (b[s] === LB) {
+      const list = items(b, s, e);
+      if (list.length && nameAt(b, list[0], list[1]) === null && !startsWith(b, list[0], "null")) parms = intDict(b, list[0], list[1]);
+    } else if (!startsWith(b, s, "null")) parms = intDict(b, s, e);
+  }
+  return unpredict(flate ? await inflate(raw) : raw, parms);
+}
+
+// ---- A source document ----
+
+const FREE = 1;
+const IN_FILE = 2;
+const IN_STREAM = 3;
+// Object streams kept decoded, by their size in bytes: copying a page
+// mostly needs the streams of its neighbours, so a few MiB serve as well as
+// keeping them all.
+const STREAM_CACHE = 4 * 1024 * 1024;
+
+// The value of object `num`: b[s, e), in the source's bytes (`file`) or in
+// a decoded object stream; `data` is where a stream's data starts, else -1.
+const NULL_OBJECT = { b: new TextEncoder().encode("null"), s: 0, e: 4, file: false, data: -1 };
+
+class Source {
+  constructor(fetch, streamCache = STREAM_CACHE) {
+    this.fetch = fetch;
+    this.streamCache = streamCache;
+    this.view = null;
+    this.length = -1;
+    this.cap = 0;
+    this.kind = new Uint8Array(0);
+    this.loc = new Float64Array(0); // file offset, or the object stream's number
+    this.idx = new Int32Array(0); // index in the object stream
+    this.streams = new Map(); // object stream number -> {data, nums, offs, first}
+    this.cached = 0;
+  }
+
+  // The source's bytes; asked again when the view went stale (the memory
+  // behind it grew) or after a pause in which it may have.
+  bytes() {
+    let v = this.view;
+    if (!v || v.byteLength === 0) {
+      v = this.fetch();
+      if (!(v instanceof Uint8Array)) throw new TypeError("source bytes must be a Uint8Array");
+      if (this.length >= 0 && v.length !== this.length) no("the source changed");
+      this.length = v.length;
+      this.view = v;
+    }
+    return v;
+  }
+
+  forget() {
+    this.view = null;
+  }
+
+  grow(n) {
+    if (n < this.cap) return;
+    let cap = Math.max(16, this.cap);
+    while (cap <= n) cap *= 2;
+    const kind = new Uint8Array(cap);
+    kind.set(this.kind);
+    const loc = new Float64Array(cap);
+    loc.set(this.loc);
+    const idx = new Int32Array(cap);
+    idx.set(this.idx);
+    Object.assign(this, { cap, kind, loc, idx });
+  }
+
+  // The newest section says first: an entry already set stays.
+  entry(num, kind, loc, idx) {
+    if (num > 50_000_000) no("object number out of range");
+    this.grow(num);
+    if (this.kind[num]) return;
+    this.kind[num] = kind;
+    this.loc[num] = loc;
+    this.idx[num] = idx;
+  }
+
+  async open() {
+    const b = this.bytes();
+    if (!startsWith(b, 0, "%PDF-")) no("no PDF header at the start");
+    this.version = numberAt(b, 5, tokenEnd(b, 5, Math.min(b.length, 16)));
+    const tailFrom = Math.max(0, b.length - 4096);
+    const tail = latin1(b, tailFrom, b.length);
+    const at = tail.lastIndexOf("startxref");
+    const m = at >= 0 ? /^startxref\s+(\d+)/.exec(tail.slice(at)) : null;
+    if (!m) no("no startxref");
+    let off = Number(m[1]);
+    const seen = new Set();
+    while (off !== null) {
+      if (seen.has(off) || seen.size > 1000) no("cross-reference sections loop");
+      seen.add(off);
+      const t = await this.section(off);
+      if (t.encrypt) no("encrypted");
+      if (this.root === undefined && t.root >= 0) this.root = t.root;
+      // /Prev 0 ends the chain, as the engine reads it.
+      off = t.prev > 0 ? t.prev : null;
+    }
+    if (!(this.root > 0) || this.root >= this.cap) no("no catalog");
+  }
+
+  // Reads the cross-reference section at `off`; returns its trailer's
+  // {root, prev, encrypt}.
+  async section(off) {
+    const b = this.bytes();
+    if (off >= b.length) no("cross-reference offset beyond the end");
+    let i = ws(b, off, b.length);
+    if (!startsWith(b, i, "xref")) return this.xrefStream(off);
+    i += 4;
+    const int = () => {
+      i = ws(b, i, b.length);
+      let v = 0;
+      const from = i;
+      for (; isDigit(b[i]); i++) v = v * 10 + b[i] - 48;
+      if (i === from || i - from > 11) no("bad cross-reference table");
+      return v;
+    };
+    for (;;) {
+      i = ws(b, i, b.length);
+      if (i >= b.length) no("no trailer");
+      if (startsWith(b, i, "trailer")) break;
+      const start = int();
+      const count = int();
+      if (start + count > 50_000_000) no("bad cross-reference table");
+      for (let n = start; n < start + count; n++) {
+        const o = int();
+        int(); // generation
+        i = ws(b, i, b.length);
+        const k = b[i++];
+        if (k === 0x6e) this.entry(n, IN_FILE, o, 0);
+        // A free entry is final, even in a hybrid file (as the engine reads it).
+        else if (k === 0x66) this.entry(n, FREE, 0, 0);
+        else no("bad cross-reference entry");
+      }
+    }
+    const ts = ws(b, i + 7, b.length);
+    const ents = entries(b, ts, b.length);
+    if (!ents) no("bad trailer");
+    const t = this.trailerOf(b, ents);
+    const x = find(b, ents, "XRefStm");
+    if (x >= 0) {
+      const at = numberAt(b, ents[x + 2], ents[x + 3]);
+      if (!(at >= 0)) no("bad /XRefStm");
+      await this.xrefStream(at);
+    }
+    return t;
+  }
+
+  trailerOf(b, ents) {
+    const get = (key, fn) => {
+      const k = find(b, ents, key);
+      return k < 0 ? null : fn(b, ents[k + 2], ents[k + 3]);
+    };
+    const prev = get("Prev", numberAt);
+    if (prev !== null && !(prev >= 0)) no("bad /Prev");
+    const encrypt = find(b, ents, "Encrypt");
+    return {
+      root: get("Root", refAt) ?? -1,
+      prev,
+      encrypt: encrypt >= 0 && !startsWith(b, ents[encrypt + 2], "null"),
+      size: get("Size", numberAt),
+    };
+  }
+
+  async xrefStream(off) {
+    const b = this.bytes();
+    const o = this.at(-1, off);
+    if (o.data < 0) no("no cross-reference at its offset");
+    const ents = entries(b, o.s, o.e);
+    if (!ents || typeOf(b, ents) !== "XRef") no("no cross-reference stream at its offset");
+    const t = this.trailerOf(b, ents);
+    if (t.encrypt) no("encrypted");
+    const k = find(b, ents, "Length");
+    const len = k < 0 ? NaN : numberAt(b, ents[k + 2], ents[k + 3]);
+    if (!(len >= 0)) no("cross-reference stream without a direct /Length");
+    this.checkEnd(b, o.data, len);
+    const wk = find(b, ents, "W");
+    const w = wk < 0 ? null : items(b, ents[wk + 2], ents[wk + 3]);
+    if (!w || w.length !== 6) no("bad /W");
+    const widths = [0, 2, 4].map((j) => numberAt(b, w[j], w[j + 1]));
+    if (widths.some((x) => !(x >= 0 && x <= 8))) no("bad /W");
+    const ik = find(b, ents, "Index");
+    let index = [0, t.size];
+    if (ik >= 0) {
+      const list = items(b, ents[ik + 2], ents[ik + 3]) ?? no("bad /Index");
+      index = [];
+      for (let j = 0; j < list.length; j += 2) index.push(numberAt(b, list[j], list[j + 1]));
+    }
+    if (index.length % 2 || index.some((x) => !(x >= 0))) no("bad /Index");
+    const data = await decodeStream(b, ents, o.data, o.data + len);
+    const rec = widths[0] + widths[1] + widths[2];
+    let p = 0;
+    const field = (width, dflt) => {
+      if (!width) return dflt;
+      let v = 0;
+      for (let j = 0; j < width; j++) v = v * 256 + data[p++];
+      return v;
+    };
+    for (let j = 0; j < index.length; j += 2) {
+      for (let n = index[j]; n < index[j] + index[j + 1]; n++) {
+        if (p + rec > data.length) no("cross-reference stream too short");
+        const type = field(widths[0], 1);
+        const f2 = field(widths[1], 0);
+        const f3 = field(widths[2], 0);
+        if (type === 0) this.entry(n, FREE, 0, 0);
+        else if (type === 1) this.entry(n, IN_FILE, f2, 0);
+        else if (type === 2) this.entry(n, IN_STREAM, f2, f3);
+        // Other types are to be read as null.
+      }
+    }
+    return t;
+  }
+
+  // After a stream's data: only white space before "endstream".
+  checkEnd(b, data, len) {
+    let j = data + len;
+    if (j > b.length) no("stream runs past the end");
+    for (let k = 0; k < 64 && j < b.length && CLASS[b[j]] === 1; k++) j++;
+    if (!startsWith(b, j, "endstream")) no("stream length does not match");
+  }
+
+  // The object at file offset `off`, which must be object `num` (any
+  // number when num is -1).
+  at(num, off) {
+    const b = this.bytes();
+    const end = b.length;
+    let i = ws(b, off, end);
+    let n = 0;
+    const from = i;
+    for (; isDigit(b[i]); i++) n = n * 10 + b[i] - 48;
+    const mid = ws(b, i, end);
+    let j = mid;
+    while (isDigit(b[j])) j++;
+    const k = ws(b, j, end);
+    if (i === from || mid === i || j === mid || (num >= 0 && n !== num) || !startsWith(b, k, "obj")) {
+      no(`object ${num} is not at its offset`);
+    }
+    const s = ws(b, k + 3, end);
+    const e = valueEnd(b, s, end);
+    let data = -1;
+    const after = ws(b, e, end);
+    if (startsWith(b, after, "stream")) {
+      data = after + 6;
+      if (b[data] === CR && b[data + 1] === LF) data += 2;
+      else if (b[data] === LF || b[data] === CR) data += 1;
+    }
+    return { b, s, e, file: true, data };
+  }
+
+  // True when object `num` can be read without waiting.
+  ready(num) {
+    return num >= this.cap || this.kind[num] !== IN_STREAM || this.streams.has(this.loc[num]);
+  }
+
+  // Makes objects readable without waiting: decodes their object streams.
+  async need(...nums) {
+    for (let round = 0; round < 4; round++) {
+      const missing = nums.filter((n) => !this.ready(n));
+      if (!missing.length) return;
+      for (const n of missing) await this.loadStream(this.loc[n]);
+      this.forget();
+    }
+    no("object streams do not stay loaded");
+  }
+
+  // Object `num` (it must be ready); NULL_OBJECT for a free or absent one.
+  object(num) {
+    if (num <= 0 || num >= this.cap) return NULL_OBJECT;
+    const kind = this.kind[num];
+    if (kind === IN_FILE) return this.at(num, this.loc[num]);
+    if (kind !== IN_STREAM) return NULL_OBJECT;
+    const stm = this.streams.get(this.loc[num]);
+    if (!stm) throw new Error(`object ${num} is not loaded`);
+    // Most recently used last.
+    this.streams.delete(this.loc[num]);
+    this.streams.set(this.loc[num], stm);
+    let k = this.idx[num];
+    if (stm.nums[k] !== num) k = stm.nums.indexOf(num);
+    if (k < 0) no(`object ${num} is not in its object stream`);
+    const s = stm.first + stm.offs[k];
+    if (s >= stm.data.length) no("bad object stream");
+    return { b: stm.data, s: ws(stm.data, s, stm.data.length), e: valueEnd(stm.data, s, stm.data.length), file: false, data: -1 };
+  }
+
+  async loadStream(stmNum) {
+    if (this.streams.has(stmNum)) return;
+    if (!(stmNum > 0 && stmNum < this.cap) || this.kind[stmNum] !== IN_FILE) no("object stream missing");
+    const o = this.at(stmNum, this.loc[stmNum]);
+    const b = o.b;
+    const ents = entries(b, o.s, o.e);
+    if (o.data < 0 || !ents || typeOf(b, ents) !== "ObjStm") no("bad object stream");
+    const int = (key) => {
+      const k = find(b, ents, key);
+      return k < 0 ? NaN : numberAt(b, ents[k + 2], ents[k + 3]);
+    };
+    const n = int("N");
+    const first = int("First");
+    // Each entry of the header takes at least four bytes.
+    if (!(n >= 0 && first >= 0 && n * 4 <= first + 4)) no("bad object stream");
+    let len = int("Length");
+    if (Number.isNaN(len)) {
+      const k = find(b, ents, "Length");
+      const ref = k < 0 ? -1 : refAt(b, ents[k + 2], ents[k + 3]);
+      if (ref <= 0 || ref >= this.cap || this.kind[ref] !== IN_FILE) no("object stream without a length");
+      const lo = this.at(ref, this.loc[ref]);
+      len = numberAt(lo.b, lo.s, lo.e);
+      if (!(len >= 0)) no("bad stream length");
+    }
+    this.checkEnd(b, o.data, len);
+    const data = await decodeStream(b, ents, o.data, o.data + len);
+    const nums = new Int32Array(n);
+    const offs = new Int32Array(n);
+    let i = 0;
+    const int2 = () => {
+      i = ws(data, i, first);
+      let v = 0;
+      const from = i;
+      for (; i < first && isDigit(data[i]); i++) v = v * 10 + data[i] - 48;
+      if (i === from) no("bad object stream header");
+      return v;
+    };
+    for (let k = 0; k < n; k++) {
+      nums[k] = int2();
+      offs[k] = int2();
+    }
+    this.streams.set(stmNum, { data, nums, offs, first });
+    this.cached += data.length;
+    // The oldest go first; the two newest stay, since a caller may be
+    // waiting for both.
+    for (const [key, stm] of this.streams) {
+      if (this.cached <= this.streamCache || this.streams.size <= 2) break;
+      this.streams.delete(key);
+      this.cached -= stm.data.length;
+    }
+  }
+
+  // The number object `num` holds (NaN for anything else); it must be ready.
+  number(num) {
+    const o = this.object(num);
+    return numberAt(o.b, o.s, o.e);
+  }
+
+  // The page tree: `pages` (object numbers, in order) and `inherited`
+  // (per page, the attributes it takes from its ancestors). Marks the
+  // tree's nodes and pages in `role`.
+  async pageTree() {
+    await this.need(this.root);
+    let o = this.object(this.root);
+    let ents = entries(o.b, o.s, o.e) ?? no("bad catalog");
+    const k = find(o.b, ents, "Pages");
+    const top = k < 0 ? -1 : refAt(o.b, ents[k + 2], ents[k + 3]);
+    if (top <= 0) no("no page tree");
+    this.role = new Uint8Array(this.cap);
+    this.role[this.root] = NODE;
+    this.pages = [];
+    this.inherited = [];
+    const walk = async (num, inh, depth) => {
+      if (depth > 256) no("page tree too deep");
+      if (num <= 0 || num >= this.cap || this.kind[num] === 0 || this.kind[num] === FREE) no("missing page tree node");
+      if (this.role[num]) no("page tree node used twice");
+      await this.need(num);
+      o = this.object(num);
+      const b = o.b;
+      ents = entries(b, o.s, o.e) ?? no("bad page tree node");
+      const kk = find(b, ents, "Kids");
+      if (kk < 0) {
+        this.role[num] = PAGE;
+        this.pages.push(num);
+        this.inherited.push(inh);
+        return;
+      }
+      this.role[num] = NODE;
+      const own = {};
+      for (const key of ["Resources", "MediaBox", "CropBox", "Rotate"]) {
+        const at = find(b, ents, key);
+        if (at >= 0) own[key] = b.slice(ents[at + 2], ents[at + 3]);
+      }
+      let list = items(b, ents[kk + 2], ents[kk + 3]);
+      if (!list) {
+        // Kids by reference.
+        const ref = refAt(b, ents[kk + 2], ents[kk + 3]);
+        if (ref <= 0) no("bad /Kids");
+        await this.need(ref);
+        const ko = this.object(ref);
+        list = items(ko.b, ko.s, ko.e) ?? no("bad /Kids");
+        list = refsOf(ko.b, list);
+      } else list = refsOf(b, list);
+      const next = Object.keys(own).length ? { ...inh, ...own } : inh;
+      for (const kid of list) await walk(kid, next, depth + 1);
+    };
+    await walk(top, {}, 0);
+  }
+}
+
+function refsOf(b, list) {
+  const out = [];
+  for (let j = 0; j < list.length; j += 2) {
+    const r = refAt(b, list[j], list[j + 1]);
+    if (r <= 0) no("a page tree kid that is not a reference");
+    out.push(r);
+  }
+  return out;
+}
+
+// Roles of source objects.
+const PAGE = 1; // a page of the tree
+const NODE = 2; // a node of the tree or the catalog
+
+// ---- Writing ----
+
+class Writer {
+  constructor(size) {
+    this.size = size;
+    this.pieces = [];
+    this.piece = new Uint8Array(size);
+    this.fill = 0;
+    this.pos = 0;
+  }
+
+  bytes(b, from, to) {
+    this.pos += to - from;
+    // Short spans byte by byte: a view per span would be garbage.
+    if (to - from <= 32 && this.fill + (to - from) < this.size) {
+      const piece = this.piece;
+      let f = this.fill;
+      for (let i = from; i < to; i++) piece[f++] = b[i];
+      this.fill = f;
+      return;
+    }
+    while (from < to) {
+      const n = Math.min(to - from, this.size - this.fill);
+      this.piece.set(b.subarray(from, from + n), this.fill);
+      this.fill += n;
+      from += n;
+      if (this.fill === this.size) this.flush();
+    }
+  }
+
+  // Text whose every code is a byte.
+  text(s) {
+    this.pos += s.length;
+    for (let i = 0; i < s.length; i++) {
+      this.piece[this.fill++] = s.charCodeAt(i);
+      if (this.fill === this.size) this.flush();
+    }
+  }
+
+  flush() {
+    this.pieces.push(this.piece);
+    this.piece = new Uint8Array(this.size);
+    this.fill = 0;
+  }
+
+  finish() {
+    if (this.fill) this.pieces.push(this.piece.slice(0, this.fill));
+    this.piece = null;
+    return this.pieces;
+  }
+}
+
+function decimal(v) {
+  return String(Math.round(v * 1000) / 1000);
+}
+
+const now = () => (globalThis.performance ? performance.now() : Date.now());
+
+// Renumbers and writes the objects of one source that the copied pages use.
+class SourceCopy {
+  constructor(src, out, offsets, firstNum) {
+    this.src = src;
+    this.out = out;
+    this.offsets = offsets;
+    this.next = firstNum;
+    this.newNum = new Int32Array(src.cap);
+    this.queue = new Int32Array(1024);
+    this.queued = 0;
+  }
+
+  // The new number of source object `num`, 0 for null: a page left out, the
+  // page tree, the catalog, a free or absent object.
+  map(num) {
+    const src = this.src;
+    if (num <= 0 || num >= src.cap) return 0;
+    const n = this.newNum[num];
+    if (n || src.role[num]) return n;
+    const kind = src.kind[num];
+    if (kind !== IN_FILE && kind !== IN_STREAM) return 0;
+    this.newNum[num] = this.next;
+    if (this.queued === this.queue.length) {
+      const q = new Int32Array(this.queue.length * 2);
+      q.set(this.queue);
+      this.queue = q;
+    }
+    this.queue[this.queued++] = num;
+    return this.next++;
+  }
+
+  // Writes the value b[s, e) with its references renumbered.
+  value(b, s, e) {
+    const out = this.out;
+    let span = s;
+    let i = s;
+    while (i < e) {
+      const c = b[i];
+      const cls = CLASS[c];
+      if (cls === 1) {
+        i++;
+        continue;
+      }
+      if (cls === 2) {
+        if (c === LP) i = stringEnd(b, i, e);
+        else if (c === LT) i = b[i + 1] === LT ? i + 2 : hexEnd(b, i, e);
+        else if (c === SLASH) i = tokenEnd(b, i + 1, e);
+        else if (c === PERCENT) {
+          while (i < e && b[i] !== LF && b[i] !== CR) i++;
+        } else i++;
+        continue;
+      }
+      const j = tokenEnd(b, i, e);
+      if (isDigit(c)) {
+        const r = refEnd(b, i, j, e);
+        if (r > 0) {
+          out.bytes(b, span, i);
+          let num = 0;
+          for (let k = i; k < j; k++) num = num * 10 + b[k] - 48;
+          const n = this.map(num);
+          out.text(n ? `${n} 0 R` : "null");
+          span = i = r;
+          continue;
+        }
+      }
+      i = j;
+    }
+    out.bytes(b, span, e);
+  }
+
+  // Writes the entries of a dictionary but those in `skip`.
+  entriesBut(b, ents, skip) {
+    const out = this.out;
+    for (let k = 0; k < ents.length; k += 4) {
+      if (skip.some((key) => isKey(b, ents[k], ents[k + 1], key))) continue;
+      out.text(" ");
+      out.bytes(b, ents[k], ents[k + 1]);
+      out.text(" ");
+      this.value(b, ents[k + 2], ents[k + 3]);
+    }
+  }
+
+  begin(num) {
+    this.offsets.set(num, this.out.pos);
+    this.out.text(`${num} 0 obj\n`);
+  }
+
+  // Writes a kept page as object `num`: its own entries, what it inherits
+  // from the tree, and its rotation plus `turn` quarters.
+  async page(pageNum, num, inherited, turn) {
+    const src = this.src;
+    await src.need(pageNum);
+    let o = src.object(pageNum);
+    let ents = entries(o.b, o.s, o.e) ?? no("a page that is not a dictionary");
+    let rotate = inherited.Rotate ? numberAt(inherited.Rotate, 0, inherited.Rotate.length) : 0;
+    const rk = find(o.b, ents, "Rotate");
+    if (rk >= 0) {
+      const ref = refAt(o.b, ents[rk + 2], ents[rk + 3]);
+      if (ref > 0) {
+        await src.need(ref, pageNum);
+        rotate = src.number(ref);
+        o = src.object(pageNum);
+        ents = entries(o.b, o.s, o.e);
+      } else rotate = numberAt(o.b, ents[rk + 2], ents[rk + 3]);
+    } else if (inherited.Rotate && Number.isNaN(rotate)) {
+      const ref = refAt(inherited.Rotate, 0, inherited.Rotate.length);
+      if (ref > 0) {
+        await src.need(ref, pageNum);
+        rotate = src.number(ref);
+        o = src.object(pageNum);
+        ents = entries(o.b, o.s, o.e);
+      }
+    }
+    // As the engine reads it: whole quarter turns, the rest dropped.
+    let quarter = Number.isFinite(rotate) ? Math.trunc(rotate / 90) % 4 : 0;
+    quarter = (quarter + turn + 8) % 4;
+    const b = o.b;
+    const out = this.out;
+    this.begin(num);
+    out.text("<< /Type /Page /Parent 2 0 R");
+    // /B: article beads, which lead to other pages and threads.
+    this.entriesBut(b, ents, ["Type", "Parent", "Rotate", "B"]);
+    for (const key of ["Resources", "MediaBox", "CropBox"]) {
+      if (find(b, ents, key) >= 0) continue;
+      const v = inherited[key];
+      if (v) {
+        out.text(` /${key} `);
+        this.value(v, 0, v.length);
+      } else if (key === "MediaBox") out.text(" /MediaBox [0 0 612 792]"); // the engine's default, US Letter
+    }
+    if (quarter) out.text(` /Rotate ${quarter * 90}`);
+    out.text(" >>\nendobj\n");
+  }
+
+  // Writes every object queued so far, and those they lead to.
+  async drain(step) {
+    const src = this.src;
+    const out = this.out;
+    let count = 0;
+    while (this.queued) {
+      const num = this.queue[--this.queued];
+      if (!src.ready(num)) await src.need(num);
+      let o = src.object(num);
+      let ents = o.b[o.s] === LT && o.b[o.s + 1] === LT ? entries(o.b, o.s, o.e) : null;
+      const t = ents ? typeOf(o.b, ents) : null;
+      // Pages outside the tree, other trees and catalogs, the reader's own
+      // streams: not the content of a page.
+      if (t === "Page" || t === "Pages" || t === "Catalog" || t === "XRef" || t === "ObjStm") o = NULL_OBJECT;
+      const newNum = this.newNum[num];
+      if (o.data < 0) {
+        this.begin(newNum);
+        this.value(o.b, o.s, o.e);
+        out.text("\nendobj\n");
+      } else {
+        const lk = find(o.b, ents, "Length");
+        let len = lk < 0 ? NaN : numberAt(o.b, ents[lk + 2], ents[lk + 3]);
+        if (Number.isNaN(len) && lk >= 0) {
+          const ref = refAt(o.b, ents[lk + 2], ents[lk + 3]);
+          if (ref > 0) {
+            if (!src.ready(ref)) {
+              await src.need(ref, num);
+              o = src.object(num);
+              ents = entries(o.b, o.s, o.e);
+            }
+            len = src.number(ref);
+          }
+        }
+        if (!(len >= 0)) no(`stream ${num} without a length`);
+        const b = o.b;
+        src.checkEnd(b, o.data, len);
+        this.begin(newNum);
+        out.text("<<");
+        this.entriesBut(b, ents, ["Length"]);
+        out.text(` /Length ${len} >>\nstream\n`);
+        out.bytes(b, o.data, o.data + len);
+        out.text("\nendstream\nendobj\n");
+      }
+      if ((++count & 255) === 0) await step();
+    }
+  }
+}
+
+// Object offsets by number, growing.
+class Offsets {
+  constructor() {
+    this.a = new Float64Array(4096).fill(-1);
+  }
+  set(num, pos) {
+    if (num >= this.a.length) {
+      const a = new Float64Array(Math.max(num + 1, this.a.length * 2)).fill(-1);
+      a.set(this.a);
+      this.a = a;
+    }
+    this.a[num] = pos;
+  }
+}
+
+// Writes the document of `pages` ([{src, index, rotation}], rotation in
+// degrees added to the page's own; {src: null, blank: [w, h]} for a blank
+// page) and returns it as pieces of `pieceSize` bytes.
+// bytesOf(src): the source's bytes, a fresh view each time it is asked;
+// pageCounts: Map src -> the engine's page count, which the copy must find;
+// onStep(done, total): progress in pages, between steps, at most every
+// `stepMs`; it may return a promise and may throw to stop. streamCache: the
+// bytes of decoded object streams kept for reuse.
+export async function copyPages({
+  bytesOf,
+  pages,
+  pageCounts = new Map(),
+  title = "",
+  onStep = () => {},
+  stepMs = 100,
+  pieceSize = 4 * 1024 * 1024,
+  streamCache = STREAM_CACHE,
+}) {
+  const bySource = new Map();
+  pages.forEach((p, pos) => {
+    if (!p.src) return;
+    if (!bySource.has(p.src)) bySource.set(p.src, []);
+    bySource.get(p.src).push(pos);
+  });
+  const out = new Writer(pieceSize);
+  const offsets = new Offsets();
+  let version = "1.7";
+  for (const src of bySource.keys()) {
+    const head = latin1(bytesOf(src), 0, 16);
+    const m = /^%PDF-2\.(\d)/.exec(head);
+    if (m) version = `2.${m[1]}`;
+  }
+  out.text(`%PDF-${version}\n%\xE2\xE3\xCF\xD3\n`);
+  // 1: catalog, 2: page tree, then the pages in order; the objects they use
+  // follow.
+  const pageNum = (pos) => 3 + pos;
+  let next = pageNum(pages.length);
+  let done = 0;
+  let last = now();
+  let current = null;
+  const step = async (force = false) => {
+    if (!force && now() - last < stepMs) return;
+    await onStep(done, pages.length);
+    last = now();
+    current?.forget();
+  };
+  for (const [id, positions] of bySource) {
+    const src = new Source(() => bytesOf(id), streamCache);
+    current = src;
+    await src.open();
+    await src.pageTree();
+    const expected = pageCounts.get(id);
+    if (expected !== undefined && expected !== src.pages.length) no(`${src.pages.length} pages found, the engine reads ${expected}`);
+    const copy = new SourceCopy(src, out, offsets, next);
+    for (const pos of positions) {
+      const index = pages[pos].index;
+      if (!(index >= 0 && index < src.pages.length)) no(`no page ${index}`);
+      const num = src.pages[index];
+      // Links to a page kept twice go to its first place.
+      if (!copy.newNum[num]) copy.newNum[num] = pageNum(pos);
+    }
+    for (const pos of positions) {
+      const index = pages[pos].index;
+      const turn = Math.round((pages[pos].rotation || 0) / 90) % 4;
+      await copy.page(src.pages[index], pageNum(pos), src.inherited[index], turn);
+      await copy.drain(step);
+      done++;
+      await step();
+    }
+    next = copy.next;
+    current = null;
+    await step(true);
+  }
+  pages.forEach((p, pos) => {
+    if (p.src) return;
+    const [w, h] = p.blank ?? [595.28, 841.89];
+    const turn = (((Math.round((p.rotation || 0) / 90) % 4) + 4) % 4) * 90;
+    offsets.set(pageNum(pos), out.pos);
+    out.text(`${pageNum(pos)} 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${decimal(w)} ${decimal(h)}] /Resources << >>`);
+    out.text(`${turn ? ` /Rotate ${turn}` : ""} >>\nendobj\n`);
+  });
+  offsets.set(2, out.pos);
+  out.text(`2 0 obj\n<< /Type /Pages /Count ${pages.length} /Kids [`);
+  for (let pos = 0; pos < pages.length; pos++) out.text(`${pos % 16 ? " " : "\n"}${pageNum(pos)} 0 R`);
+  out.text("\n] >>\nendobj\n");
+  offsets.set(1, out.pos);
+  out.text("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+  let info = "";
+  if (title) {
+    const num = next++;
+    offsets.set(num, out.pos);
+    out.text(`${num} 0 obj\n<< /Title ${textString(title)} >>\nendobj\n`);
+    info = ` /Info ${num} 0 R`;
+  }
+  // The classic table, 20 bytes an entry.
+  const xrefAt = out.pos;
+  out.text(`xref\n0 ${next}\n0000000000 65535 f\r\n`);
+  const line = new Uint8Array(20 * 512);
+  let fill = 0;
+  for (let n = 1; n < next; n++) {
+    let v = offsets.a[n];
+    if (!(v >= 0)) throw new Error(`object ${n} was not written`);
+    for (let k = 9; k >= 0; k--) {
+      line[fill + k] = 48 + (v % 10);
+      v = Math.floor(v / 10);
+    }
+    line.set(ENTRY_TAIL, fill + 10);
+    fill += 20;
+    if (fill === line.length || n === next - 1) {
+      out.bytes(line, 0, fill);
+      fill = 0;
+    }
+  }
+  const id = Array.from(crypto.getRandomValues(new Uint8Array(16)), (x) => x.toString(16).padStart(2, "0")).join("");
+  out.text(`trailer\n<< /Size ${next} /Root 1 0 R${info} /ID [<${id}> <${id}>] >>\nstartxref\n${xrefAt}\n%%EOF\n`);
+  await onStep(pages.length, pages.length);
+  return out.finish();
+}
+
+const ENTRY_TAIL = new TextEncoder().encode(" 00000 n\r\n");

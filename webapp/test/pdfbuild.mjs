@@ -1,0 +1,162 @@
+// Builds small PDFs by hand for the copier's tests: objects written plainly
+// or packed in an object stream, listed by a classic table, a
+// cross-reference stream (with a PNG predictor) or both (a hybrid file).
+import { deflateSync } from "node:zlib";
+
+const latin1 = (s) => Uint8Array.from(s, (c) => c.charCodeAt(0) & 255);
+
+function join(parts) {
+  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+  let at = 0;
+  for (const p of parts) {
+    out.set(p, at);
+    at += p.length;
+  }
+  return out;
+}
+
+// PNG "Up" rows, as cross-reference streams are usually written.
+function predictUp(rows, width) {
+  const out = new Uint8Array(rows.length * (width + 1));
+  rows.forEach((row, r) => {
+    out[r * (width + 1)] = 2;
+    for (let i = 0; i < width; i++) out[r * (width + 1) + 1 + i] = (row[i] - (r ? rows[r - 1][i] : 0)) & 255;
+  });
+  return out;
+}
+
+function field(v, width) {
+  const out = [];
+  for (let i = width - 1; i >= 0; i--) out.push(Math.floor(v / 256 ** i) % 256);
+  return out;
+}
+
+// objects: {num: body}; a body is a string, or {dict, data} for a stream
+// (dict without /Length; data a string). packed: numbers that go in an
+// object stream, one stream per `perStream`. xref: "table", "stream" or
+// "hybrid".
+export function buildPdf(objects, { root = 1, packed = [], perStream = Infinity, xref = "table", info = null } = {}) {
+  const nums = Object.keys(objects).map(Number);
+  let next = Math.max(...nums) + 1;
+  const parts = [latin1("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n")];
+  let pos = parts[0].length;
+  const where = new Map(); // num -> [1, offset] or [2, stream, index]
+  const put = (num, body) => {
+    where.set(num, [1, pos]);
+    const bytes = typeof body === "string" ? latin1(`${num} 0 obj\n${body}\nendobj\n`) : body;
+    if (typeof body !== "string") {
+      parts.push(latin1(`${num} 0 obj\n`), bytes, latin1("\nendobj\n"));
+      pos += `${num} 0 obj\n`.length + bytes.length + "\nendobj\n".length;
+      return;
+    }
+    parts.push(bytes);
+    pos += bytes.length;
+  };
+  const stream = (dict, data) => {
+    const bytes = typeof data === "string" ? latin1(data) : data;
+    return join([latin1(`<< ${dict} /Length ${bytes.length} >>\nstream\n`), bytes, latin1("\nendstream")]);
+  };
+  for (const num of nums) {
+    if (packed.includes(num)) continue;
+    const body = objects[num];
+    put(num, typeof body === "string" ? body : stream(body.dict, body.data));
+  }
+  for (let from = 0; from < packed.length; from += perStream) {
+    const group = packed.slice(from, from + perStream);
+    const stm = next++;
+    let head = "";
+    let bodies = "";
+    group.forEach((num, i) => {
+      head += `${num} ${bodies.length} `;
+      bodies += `${objects[num]}\n`;
+      where.set(num, [2, stm, i]);
+    });
+    const data = deflateSync(latin1(head + bodies));
+    put(stm, stream(`/Type /ObjStm /N ${group.length} /First ${head.length} /Filter /FlateDecode`, data));
+  }
+  const infoRef = info ? ` /Info ${info} 0 R` : "";
+  const size = Math.max(next, ...where.keys()) + (xref === "table" ? 0 : 1);
+  const entryRow = (num) => {
+    const w = where.get(num);
+    if (!w) return [0, ...field(0, 4), 0, 0];
+    return w[0] === 1 ? [1, ...field(w[1], 4), 0, 0] : [2, ...field(w[1], 4), ...field(w[2], 2)];
+  };
+  let xrefStreamAt = null;
+  if (xref !== "table") {
+    // In a hybrid file the stream lists only the packed objects.
+    const listed = xref === "hybrid" ? packed : [...Array(size).keys()];
+    const xnum = size - 1;
+    if (xref !== "hybrid") where.set(xnum, [1, pos]);
+    const rows = listed.map((n) => (n === xnum ? [1, ...field(pos, 4), 0, 0] : entryRow(n)));
+    const index = xref === "hybrid" ? packed.map((n) => `${n} 1`).join(" ") : `0 ${size}`;
+    const data = deflateSync(predictUp(rows, 7));
+    xrefStreamAt = pos;
+    put(
+      xnum,
+      stream(
+        `/Type /XRef /Size ${size} /W [1 4 2] /Index [${index}] /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 7 >>` +
+          (xref === "stream" ? ` /Root ${root} 0 R${infoRef}` : ""),
+        data,
+      ),
+    );
+  }
+  if (xref === "stream") {
+    parts.push(latin1(`startxref\n${xrefStreamAt}\n%%EOF\n`));
+    return join(parts);
+  }
+  // A hybrid file's table leaves out the packed objects: readers take a
+  // free entry there as final.
+  const rows = [...Array(size).keys()].filter((n) => xref !== "hybrid" || !packed.includes(n));
+  let table = "xref\n";
+  for (let i = 0; i < rows.length; ) {
+    let j = i;
+    while (j + 1 < rows.length && rows[j + 1] === rows[j] + 1) j++;
+    table += `${rows[i]} ${j - i + 1}\n`;
+    for (let k = i; k <= j; k++) {
+      const w = where.get(rows[k]);
+      table += w && w[0] === 1 ? `${String(w[1]).padStart(10, "0")} 00000 n \n` : `0000000000 ${rows[k] ? "00000" : "65535"} f \n`;
+    }
+    i = j + 1;
+  }
+  const hybrid = xref === "hybrid" ? ` /XRefStm ${xrefStreamAt}` : "";
+  table += `trailer\n<< /Size ${size} /Root ${root} 0 R${infoRef}${hybrid} >>\nstartxref\n${pos}\n%%EOF\n`;
+  parts.push(latin1(table));
+  return join(parts);
+}
+
+// Appends an incremental update that replaces or adds `objects` ({num:
+// body string}).
+export function appendUpdate(bytes, objects, { root = 1 } = {}) {
+  const text = new TextDecoder("latin1").decode(bytes);
+  const prev = Number(/startxref\s+(\d+)\s+%%EOF\s*$/.exec(text)[1]);
+  const size = Number(/\/Size (\d+)/.exec(text.slice(prev))[1]);
+  let out = "";
+  let table = "xref\n";
+  for (const [num, body] of Object.entries(objects)) {
+    table += `${num} 1\n${String(bytes.length + out.length).padStart(10, "0")} 00000 n \n`;
+    out += `${num} 0 obj\n${body}\nendobj\n`;
+  }
+  const at = bytes.length + out.length;
+  out += `${table}trailer\n<< /Size ${size} /Root ${root} 0 R /Prev ${prev} >>\nstartxref\n${at}\n%%EOF\n`;
+  return join([bytes, latin1(out)]);
+}
+
+// Three pages under two levels of the tree, taking /Resources, /MediaBox,
+// /CropBox and /Rotate (indirect) from their ancestors; one page overrides
+// them. Content draws text and a box so that renderings differ by page.
+export function inheritedObjects() {
+  const content = (label) => ({ dict: "", data: `0 0 1 RG 4 w 20 20 120 60 re S BT /F1 36 Tf 30 100 Td (${label}) Tj ET` });
+  return {
+    1: "<< /Type /Catalog /Pages 2 0 R >>",
+    2: "<< /Type /Pages /Kids [3 0 R 10 0 R] /Count 3 /Resources << /Font << /F1 5 0 R >> >> /MediaBox [0 0 300 400] /Rotate 6 0 R >>",
+    3: "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R 7 0 R] /Count 2 /MediaBox [0 0 200 500] /CropBox [10 10 190 490] >>",
+    4: "<< /Type /Page /Parent 3 0 R /Contents 8 0 R >>",
+    5: "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    6: "90",
+    7: "<< /Type /Page /Parent 3 0 R /Contents 9 0 R /Rotate 0 /MediaBox [0 0 250 250] >>",
+    8: content("one"),
+    9: content("two"),
+    10: "<< /Type /Page /Parent 2 0 R /Contents 11 0 R /Rotate -90 >>",
+    11: content("three"),
+  };
+}

@@ -1,0 +1,219 @@
+// The byte-copying writer on the ways a PDF can be laid out: qpdf's
+// rewritings of a fixture, hand-made hybrid and updated files, inherited
+// page attributes. The engine (when installed) reads the results back.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, writeFileSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { copyPages, CopyUnsupported, unpredict } from "../src/js/pdfcopy.js";
+import { makeFixturePdf } from "../src/js/fixture.js";
+import { makeCore, concat } from "./pdfium.mjs";
+import { buildPdf, appendUpdate, inheritedObjects } from "./pdfbuild.mjs";
+
+const core = await makeCore();
+let qpdf = true;
+try {
+  execFileSync("qpdf", ["--version"], { stdio: "ignore" });
+} catch {
+  qpdf = false;
+}
+const noEngine = core ? false : "@embedpdf/pdfium is not installed";
+const noQpdf = qpdf ? false : "qpdf is not installed";
+
+const dir = mkdtempSync(path.join(tmpdir(), "quibra-copy-"));
+process.on("exit", () => rmSync(dir, { recursive: true, force: true }));
+let serial = 0;
+// qpdf with these arguments from `input` to a new file; returns its bytes.
+function viaQpdf(input, ...args) {
+  const a = path.join(dir, `in${++serial}.pdf`);
+  const b = path.join(dir, `out${serial}.pdf`);
+  writeFileSync(a, input);
+  execFileSync("qpdf", [...args, a, b], { stdio: ["ignore", "pipe", "pipe"] });
+  return readFileSync(b);
+}
+function check(bytes) {
+  const f = path.join(dir, `check${++serial}.pdf`);
+  writeFileSync(f, bytes);
+  return execFileSync("qpdf", ["--check", f], { stdio: ["ignore", "pipe", "pipe"] }).toString();
+}
+
+async function copy(sources, pages, options = {}) {
+  return concat(await copyPages({ bytesOf: (id) => sources[id], pages, ...options }));
+}
+
+function opened(bytes, fn) {
+  const id = `c${++serial}`;
+  const d = core.open(id, bytes);
+  try {
+    return fn(id, d.pages);
+  } finally {
+    core.close(id);
+  }
+}
+// Per page: its shown size and a small rendering.
+const looks = (bytes) =>
+  opened(bytes, (id, n) =>
+    Array.from({ length: n }, (_, i) => ({ size: core.pageSize(id, i).map(Math.round), pixels: Buffer.from(core.render(id, i, 48).data).toString("base64") })),
+  );
+const linkPages = (bytes) => opened(bytes, (id, n) => Array.from({ length: n }, (_, i) => [...core.linkTargets(id, i).values()].map((t) => t.page)));
+
+test("the same pages come out of every layout qpdf writes, reordered, with one kept twice", { skip: noEngine || noQpdf }, async () => {
+  const fixture = makeFixturePdf(4, "A", { links: true });
+  const layouts = {
+    plain: fixture,
+    "object streams": viaQpdf(fixture, "--object-streams=generate"),
+    qdf: viaQpdf(fixture, "--qdf"),
+    linearized: viaQpdf(fixture, "--linearize"),
+    "linearized with object streams": viaQpdf(fixture, "--linearize", "--object-streams=generate"),
+  };
+  const want = looks(fixture);
+  const order = [3, 1, 0, 1];
+  for (const [name, bytes] of Object.entries(layouts)) {
+    const out = await copy({ a: bytes }, order.map((index) => ({ src: "a", index })), { pageCounts: new Map([["a", 4]]) });
+    assert.match(check(out), /No syntax or stream encoding errors/, name);
+    assert.deepEqual(looks(out), order.map((i) => want[i]), name);
+    // Explicit links go to the first place of their page; page 3 (index 2)
+    // was left out, so page 2's link to it goes nowhere.
+    assert.deepEqual(linkPages(out).map((targets) => targets.filter((t) => t >= 0)), [[2], [], [1], []], name);
+  }
+});
+
+test("hybrid files, cross-reference streams and incremental updates are read newest first", { skip: noEngine }, async () => {
+  const objects = inheritedObjects();
+  const stream = buildPdf(objects, { xref: "stream", packed: [2, 3, 5, 6] });
+  const variants = {
+    table: buildPdf(objects),
+    stream,
+    hybrid: buildPdf(objects, { xref: "hybrid", packed: [3, 5, 6] }),
+    // A classic section over a stream one: page 1 gets a new box and page
+    // 3's content.
+    update: appendUpdate(stream, { 4: "<< /Type /Page /Parent 3 0 R /Contents 11 0 R /MediaBox [0 0 150 150] >>" }),
+  };
+  const base = looks(variants.table);
+  for (const [name, bytes] of Object.entries(variants)) {
+    const out = await copy({ s: bytes }, [0, 1, 2].map((index) => ({ src: "s", index })));
+    // The engine does not read this hybrid file's /XRefStm (qpdf and
+    // poppler do): its pages are checked against the same file without.
+    assert.deepEqual(looks(out), name === "hybrid" ? base : looks(bytes), name);
+    if (qpdf) assert.match(check(out), /No syntax or stream encoding errors/, name);
+  }
+  assert.notDeepEqual(looks(variants.update)[0], base[0]);
+});
+
+test("inherited attributes and rotations land on each copied page", { skip: noEngine }, async () => {
+  const bytes = buildPdf(inheritedObjects(), { xref: "stream", packed: [3, 6] });
+  const src = looks(bytes);
+  // Inherited media and crop boxes and the indirect /Rotate 90 of the root.
+  assert.deepEqual(src.map((p) => p.size), [[480, 180], [180, 240], [400, 300]]);
+  const turns = [90, -90, 180, 0, 270];
+  const pages = turns.map((rotation, k) => ({ src: "s", index: k % 3, rotation }));
+  const out = await copy({ s: bytes }, pages);
+  const got = looks(out);
+  const turned = ([w, h], deg) => (((deg / 90) % 2) ? [h, w] : [w, h]);
+  assert.deepEqual(got.map((p) => p.size), pages.map((p) => turned(src[p.index].size, p.rotation)));
+  assert.deepEqual(got[3].pixels, src[0].pixels);
+  // No page writes the tree's node or keeps the inherited keys to itself.
+  const text = new TextDecoder("latin1").decode(out);
+  assert.equal(text.match(/\/Type \/Pages/g).length, 1);
+  assert.equal(text.match(/\/BaseFont \/Helvetica/g).length, 1, "the shared font is copied once");
+});
+
+test("references: pages left out become null, a page kept twice shares its resources, blank pages, the title", async () => {
+  const fixture = makeFixturePdf(3, "A", { links: true });
+  const out = await copy({ a: fixture }, [
+    { src: "a", index: 2 },
+    { src: null, index: -1, blank: [200, 100], rotation: 90 },
+    { src: "a", index: 2, rotation: 90 },
+  ], { title: "Relazione è" });
+  const text = new TextDecoder("latin1").decode(out);
+  // Page 3 links to page 1 (explicit), which is left out.
+  assert.match(text, /\/Dest \[null \/XYZ null null null\]/);
+  assert.equal(text.match(/\/Type \/Page\b/g).length, 3);
+  assert.equal(text.match(/\/BaseFont/g).length, 1);
+  assert.equal(text.match(/^stream$/gm).length, 1, "one content stream for the page kept twice");
+  assert.match(text, /\/MediaBox \[0 0 200 100\] \/Resources << >> \/Rotate 90/);
+  assert.match(text, /\/Title <FEFF00520065006C0061007A0069006F006E0065002000E8>/);
+  assert.match(text, /trailer\n<< \/Size \d+ \/Root 1 0 R \/Info \d+ 0 R \/ID \[<[0-9a-f]{32}> <[0-9a-f]{32}>\] >>\nstartxref\n\d+\n%%EOF\n$/);
+  if (qpdf) assert.match(check(out), /No syntax or stream encoding errors/);
+});
+
+test("what it cannot copy is refused as CopyUnsupported", { skip: noQpdf }, async () => {
+  const fixture = makeFixturePdf(2, "A");
+  const generated = viaQpdf(fixture, "--object-streams=generate");
+  const latin = (b) => new TextDecoder("latin1").decode(b);
+  const bytes = (s) => Uint8Array.from(s, (c) => c.charCodeAt(0));
+  const at = latin(fixture).lastIndexOf("startxref");
+  const cases = {
+    encrypted: [viaQpdf(fixture, "--encrypt", "", "owner", "256", "--"), /encrypted/],
+    "offsets all wrong": [bytes(latin(fixture).replace(/^(\d{10}) 00000 n/gm, "0000000001 00000 n")), /not at its offset/],
+    "cut short": [fixture.slice(0, 300), /startxref/],
+    "page count": [fixture, /engine reads 3/, 3],
+    "unknown filter on an object stream": [bytes(latin(generated).replace(/(\/Type \/ObjStm \/Length \d+ )\/Filter \/FlateDecode/, "$1/Filter /LZWDecode  ")), /filter LZWDecode/],
+    "sections loop": [bytes(`${latin(fixture).slice(0, at).replace("trailer\n<<", `trailer\n<< /Prev ${latin(fixture).indexOf("xref\n")}`)}startxref\n${latin(fixture).indexOf("xref\n")}\n%%EOF\n`), /loop/],
+    "not at the start": [bytes(`junk\n${latin(fixture)}`), /header/],
+  };
+  for (const [name, [input, why, count]] of Object.entries(cases)) {
+    await assert.rejects(
+      copy({ a: input }, [{ src: "a", index: 0 }], { pageCounts: new Map([["a", count ?? 2]]) }),
+      (e) => e instanceof CopyUnsupported && why.test(e.message),
+      name,
+    );
+  }
+});
+
+test("stale views are asked for again, and a step that throws stops the copy", async () => {
+  const source = makeFixturePdf(3, "A", { outline: true, links: true });
+  const views = [];
+  // Each step "grows the memory": the views handed out so far go empty.
+  const bytesOf = () => {
+    const v = new Uint8Array(source);
+    views.push(v);
+    return v;
+  };
+  const detachAll = () => {
+    for (const v of views.splice(0)) if (v.byteLength) structuredClone(v.buffer, { transfer: [v.buffer] });
+  };
+  const pages = [2, 0, 1].map((index) => ({ src: "a", index }));
+  const want = await copy({ a: source }, pages);
+  let steps = 0;
+  const out = concat(await copyPages({ bytesOf, pages, stepMs: 0, onStep: () => (steps++, detachAll()) }));
+  assert.ok(steps >= 3);
+  // Equal but for the random /ID.
+  const strip = (b) => new TextDecoder("latin1").decode(b).replace(/\/ID \[[^\]]*\]/, "");
+  assert.equal(strip(out), strip(want));
+  await assert.rejects(
+    copyPages({ bytesOf, pages, stepMs: 0, onStep: () => { throw Object.assign(new Error("stop"), { code: "cancelled" }); } }),
+    (e) => e.code === "cancelled",
+  );
+});
+
+test("object streams decoded again once the cache lets them go", async () => {
+  const objects = inheritedObjects();
+  // One object a stream: walking the tree and copying the pages needs
+  // them over and over.
+  const bytes = buildPdf(objects, { xref: "stream", packed: [2, 3, 4, 5, 6, 7, 10], perStream: 1 });
+  const pages = [2, 0, 1, 0].map((index) => ({ src: "s", index, rotation: 90 }));
+  const strip = (b) => new TextDecoder("latin1").decode(b).replace(/\/ID \[[^\]]*\]/, "");
+  const roomy = await copy({ s: bytes }, pages);
+  const tight = await copy({ s: bytes }, pages, { streamCache: 1 });
+  assert.equal(strip(tight), strip(roomy));
+  assert.equal(strip(roomy), strip(await copy({ s: buildPdf(objects) }, pages)));
+});
+
+test("PNG predictors: each row filter undone", () => {
+  // Two rows of three bytes, bpp 1: None, Sub, Up, Average, Paeth.
+  const cases = [
+    [0, [1, 2, 3], [1, 2, 3]],
+    [1, [1, 1, 1], [1, 2, 3]],
+    [2, [1, 2, 3], [11, 22, 33]],
+    [3, [1, 2, 3], [6, 15, 25]],
+    [4, [1, 2, 3], [11, 22, 33]],
+  ];
+  for (const [filter, row, want] of cases) {
+    const data = Uint8Array.from([0, 10, 20, 30, filter, ...row]);
+    assert.deepEqual([...unpredict(data, { Predictor: 12, Columns: 3 }).subarray(3)], want, `filter ${filter}`);
+  }
+  assert.throws(() => unpredict(new Uint8Array(4), { Predictor: 2 }), CopyUnsupported);
+});
