@@ -2,7 +2,7 @@
 // simple parsers.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { parsePdfValue, decodeString, textString, byteString, destArray, WrittenPdf } from "../src/js/pdfpatch.js";
+import { parsePdfValue, decodeString, textString, byteString, destArray, WrittenPdf, latin1 } from "../src/js/pdfpatch.js";
 
 test("values: references, numbers, nested strings, comments", () => {
   const v = parsePdfValue("<< /A [1 0 R 2 0 3 R] /S (a (b) \\) c) /H <41 42> %note\n /N /Na#20me /F -.5 >>");
@@ -68,4 +68,27 @@ test("objects whose closing >> straddles the end of a read are read whole", { ti
   assert.deepEqual(pdf.pageNums(), [3]);
   assert.deepEqual(pdf.internalLinks(3), [{ num: 4, index: 0, name: "sec.1" }]);
   assert.equal(pdf.object(4).map.get("Subtype").v, "Link");
+});
+
+test("string objects decode to their text: plain, escaped, octal, hexadecimal, UTF-16", () => {
+  const cases = [
+    ["(page.12)", "page.12"],
+    ["()", ""],
+    ["(a\\(b\\)c\\\\d)", "a(b)c\\d"],
+    ["(line\\nnext\\ttab)", "line\nnext\ttab"],
+    ["(\\101\\102C)", "ABC"],
+    ["(split\\\nline)", "splitline"],
+    ["<706167652E31>", "page.1"],
+    ["<70 61 6>", "pa`"],
+    ["<FEFF00E9006C00E8>", "élè"],
+    ["(\\376\\377\\000A)", "A"],
+  ];
+  for (const [raw, text] of cases) assert.equal(decodeString(raw), text, raw);
+});
+
+test("latin1 reads short and long byte runs alike", () => {
+  const bytes = Uint8Array.from({ length: 20000 }, (_, i) => 32 + (i % 200));
+  for (const [from, to] of [[0, 0], [5, 6], [10, 74], [10, 75], [0, 20000], [8190, 8200]]) {
+    assert.equal(latin1(bytes, from, to), String.fromCharCode(...bytes.subarray(from, to)), `${from}-${to}`);
+  }
 });

@@ -159,6 +159,29 @@ function find(b, ents, key) {
   return -1;
 }
 
+// Whether the dictionary at b[i] has /Type /<one of names>, found without
+// building its entries (most objects copied are looked at for this alone).
+function typeIn(b, i, end, names) {
+  i = ws(b, i, end);
+  if (b[i] !== LT || b[i + 1] !== LT) return false;
+  for (let j = i + 2; ; ) {
+    j = ws(b, j, end);
+    if (j >= end) no("truncated dictionary");
+    if (b[j] === GT && b[j + 1] === GT) return false;
+    if (b[j] !== SLASH) no("bad dictionary key");
+    const ke = tokenEnd(b, j + 1, end);
+    const vs = ws(b, ke, end);
+    const ve = valueEnd(b, vs, end, 1);
+    if (isKey(b, j, ke, "Type")) {
+      if (b[vs] !== SLASH) return false;
+      const ne = tokenEnd(b, vs + 1, ve);
+      for (let n = 0; n < names.length; n++) if (isKey(b, vs, ne, names[n])) return true;
+      return false;
+    }
+    j = ve;
+  }
+}
+
 // The name value of /Type, or null.
 function typeOf(b, ents) {
   const k = find(b, ents, "Type");
@@ -166,6 +189,12 @@ function typeOf(b, ents) {
 }
 
 function latin1(b, from, to) {
+  // Short tokens char by char: a view per token would be garbage.
+  if (to - from <= 64) {
+    let t = "";
+    for (let k = from; k < to; k++) t += String.fromCharCode(b[k]);
+    return t;
+  }
   let s = "";
   for (let k = from; k < to; k += 8192) s += String.fromCharCode.apply(null, b.subarray(k, Math.min(to, k + 8192)));
   return s;
@@ -710,7 +739,7 @@ class Writer {
   bytes(b, from, to) {
     this.pos += to - from;
     // Short spans byte by byte: a view per span would be garbage.
-    if (to - from <= 32 && this.fill + (to - from) < this.size) {
+    if (to - from <= 512 && this.fill + (to - from) < this.size) {
       const piece = this.piece;
       let f = this.fill;
       for (let i = from; i < to; i++) piece[f++] = b[i];
@@ -724,6 +753,24 @@ class Writer {
       from += n;
       if (this.fill === this.size) this.flush();
     }
+  }
+
+  // A non-negative integer's digits, without making its text.
+  number(n) {
+    let digits = 1;
+    for (let p = 10; p <= n; p *= 10) digits++;
+    this.pos += digits;
+    if (this.fill + digits > this.size) {
+      this.pos -= digits;
+      this.text(String(n));
+      return;
+    }
+    for (let k = this.fill + digits - 1; k >= this.fill; k--) {
+      this.piece[k] = 48 + (n % 10);
+      n = Math.floor(n / 10);
+    }
+    this.fill += digits;
+    if (this.fill === this.size) this.flush();
   }
 
   // Text whose every code is a byte.
@@ -814,7 +861,10 @@ class SourceCopy {
           let num = 0;
           for (let k = i; k < j; k++) num = num * 10 + b[k] - 48;
           const n = this.map(num);
-          out.text(n ? `${n} 0 R` : "null");
+          if (n) {
+            out.number(n);
+            out.text(" 0 R");
+          } else out.text("null");
           span = i = r;
           continue;
         }
@@ -828,7 +878,9 @@ class SourceCopy {
   entriesBut(b, ents, skip) {
     const out = this.out;
     for (let k = 0; k < ents.length; k += 4) {
-      if (skip.some((key) => isKey(b, ents[k], ents[k + 1], key))) continue;
+      let skipped = false;
+      for (let n = 0; n < skip.length && !skipped; n++) skipped = isKey(b, ents[k], ents[k + 1], skip[n]);
+      if (skipped) continue;
       out.text(" ");
       out.bytes(b, ents[k], ents[k + 1]);
       out.text(" ");
@@ -897,11 +949,10 @@ class SourceCopy {
       const num = this.queue[--this.queued];
       if (!src.ready(num)) await src.need(num);
       let o = src.object(num);
-      let ents = o.b[o.s] === LT && o.b[o.s + 1] === LT ? entries(o.b, o.s, o.e) : null;
-      const t = ents ? typeOf(o.b, ents) : null;
       // Pages outside the tree, other trees and catalogs, the reader's own
       // streams: not the content of a page.
-      if (t === "Page" || t === "Pages" || t === "Catalog" || t === "XRef" || t === "ObjStm") o = NULL_OBJECT;
+      if (typeIn(o.b, o.s, o.e, NOT_CONTENT)) o = NULL_OBJECT;
+      let ents = o.data >= 0 ? entries(o.b, o.s, o.e) : null;
       const newNum = this.newNum[num];
       if (o.data < 0) {
         this.begin(newNum);
@@ -935,6 +986,8 @@ class SourceCopy {
     }
   }
 }
+
+const NOT_CONTENT = ["Page", "Pages", "Catalog", "XRef", "ObjStm"];
 
 // Object offsets by number, growing.
 class Offsets {

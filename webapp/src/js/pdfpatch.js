@@ -69,6 +69,12 @@ export class ChunkReader {
 }
 
 export function latin1(b, from, to) {
+  // Short texts char by char: a view per name or string would be garbage.
+  if (to - from <= 64) {
+    let t = "";
+    for (let k = from; k < to; k++) t += String.fromCharCode(b[k]);
+    return t;
+  }
   let out = "";
   for (let k = from; k < to; k += 8192) out += String.fromCharCode.apply(null, b.subarray(k, Math.min(to, k + 8192)));
   return out;
@@ -218,49 +224,43 @@ export class WrittenPdf {
   // Offsets and generations by object number, in typed arrays: a large
   // document has hundreds of thousands of entries.
   readXref() {
-    let window = 65536;
-    for (;;) {
-      const text = this.r.text(this.xrefAt, this.xrefAt + window);
-      const at = text.indexOf("trailer");
-      if (at < 0) {
-        if (this.xrefAt + window >= this.r.length) throw new SyntaxError("no trailer");
-        window *= 4;
-        continue;
-      }
-      this.trailer = parseValue(this.r.bytes(this.xrefAt + at + 7, this.xrefAt + window), 0);
-      const size = this.trailer.map.get("Size")?.v ?? 0;
-      this.offsets = new Float64Array(size).fill(-1);
-      this.gens = new Uint16Array(size);
-      const ws = (k) => {
-        while (k < at && CLASS[text.charCodeAt(k) & 255] === 1) k++;
-        return k;
-      };
-      let i = ws(0);
-      if (!text.startsWith("xref", i)) throw new SyntaxError("not a cross-reference table");
-      i += 4;
-      const int = () => {
+    // The table runs to the end of what the writer wrote: read as bytes
+    // once (a large document's table is megabytes; text of it is garbage).
+    const b = this.r.bytes(this.xrefAt, this.r.length);
+    const at = indexOf(b, TRAILER);
+    if (at < 0) throw new SyntaxError("no trailer");
+    this.trailer = parseValue(b.subarray(at + TRAILER.length), 0);
+    const size = this.trailer.map.get("Size")?.v ?? 0;
+    this.offsets = new Float64Array(size).fill(-1);
+    this.gens = new Uint16Array(size);
+    const ws = (k) => {
+      while (k < at && CLASS[b[k]] === 1) k++;
+      return k;
+    };
+    let i = ws(0);
+    if (!(b[i] === 0x78 && b[i + 1] === 0x72 && b[i + 2] === 0x65 && b[i + 3] === 0x66)) throw new SyntaxError("not a cross-reference table");
+    i += 4;
+    const int = () => {
+      i = ws(i);
+      let v = 0;
+      const from = i;
+      for (; i < at && isDigit(b[i]); i++) v = v * 10 + b[i] - 48;
+      if (i === from) throw new SyntaxError("bad cross-reference table");
+      return v;
+    };
+    while (ws(i) < at) {
+      const start = int();
+      const count = int();
+      for (let n = start; n < start + count; n++) {
+        const off = int();
+        const gen = int();
         i = ws(i);
-        let v = 0;
-        const from = i;
-        for (; i < at && text.charCodeAt(i) >= 48 && text.charCodeAt(i) <= 57; i++) v = v * 10 + text.charCodeAt(i) - 48;
-        if (i === from) throw new SyntaxError("bad cross-reference table");
-        return v;
-      };
-      while (ws(i) < at) {
-        const start = int();
-        const count = int();
-        for (let n = start; n < start + count; n++) {
-          const off = int();
-          const gen = int();
-          i = ws(i);
-          const kind = text[i++];
-          if (kind === "n" && n < size) {
-            this.offsets[n] = off;
-            this.gens[n] = gen;
-          }
+        const kind = b[i++];
+        if (kind === 0x6e && n < size) {
+          this.offsets[n] = off;
+          this.gens[n] = gen;
         }
       }
-      return;
     }
   }
 
@@ -379,7 +379,7 @@ export class WrittenPdf {
     refs.forEach((num, index) => {
       if (num < 0) return;
       const a = this.scratchObject(num);
-      if (!a || a.b[a.i] !== LT || entry(a.b, a.i, "Subtype")?.v !== "Link") return;
+      if (!a || a.b[a.i] !== LT || !entryIsName(a.b, a.i, "Subtype", "Link")) return;
       let dest = entry(a.b, a.i, "Dest");
       if (!dest) {
         let act = entry(a.b, a.i, "A");
@@ -390,7 +390,7 @@ export class WrittenPdf {
           b = o2?.b;
         }
         if (act?.t === "dict") {
-          if (entry(b, act.s, "S")?.v !== "GoTo") return; // a web link or another kind
+          if (!entryIsName(b, act.s, "S", "GoTo")) return; // a web link or another kind
           dest = entry(b, act.s, "D");
         } else if (act) return;
       }
@@ -400,6 +400,16 @@ export class WrittenPdf {
     });
     return out;
   }
+}
+
+const TRAILER = Uint8Array.from("trailer", (c) => c.charCodeAt(0));
+
+function indexOf(b, word) {
+  outer: for (let i = 0; i + word.length <= b.length; i++) {
+    for (let k = 0; k < word.length; k++) if (b[i + k] !== word[k]) continue outer;
+    return i;
+  }
+  return -1;
 }
 
 // Skips the value at b[i] without building it; returns where it ends.
@@ -493,10 +503,35 @@ function entry(b, i, key) {
   }
 }
 
+// Whether `key` in the dictionary at b[i] is the name /`name`, read
+// without making strings (every annotation of a page is asked).
+function entryIsName(b, i, key, name) {
+  let j = skip(b, i) + 2;
+  for (;;) {
+    j = skip(b, j);
+    if (j >= b.length || (b[j] === GT && b[j + 1] === GT)) return false;
+    const keyEnd = skipValue(b, j);
+    const v = skip(b, keyEnd);
+    const end = skipValue(b, v);
+    if (sameName(b, j, keyEnd, key)) return b[v] === SLASH && sameName(b, v, end, name);
+    j = end;
+  }
+}
+
+// Whether b[s, e) is the name /`name`.
+function sameName(b, s, e, name) {
+  if (e - s - 1 !== name.length || b[s] !== SLASH) return false;
+  for (let k = 0; k < name.length; k++) if (b[s + 1 + k] !== name.charCodeAt(k)) return false;
+  return true;
+}
+
 // The text of a string object's source (literal or hexadecimal).
 export function decodeString(raw) {
   let bytes = "";
-  if (raw.startsWith("<")) {
+  if (raw.startsWith("(") && !raw.includes("\\")) {
+    // The usual case, a name like "page.12": no escapes to undo.
+    bytes = raw.slice(1, -1);
+  } else if (raw.startsWith("<")) {
     const hex = raw.slice(1, -1).replace(/[^0-9a-fA-F]/g, "");
     for (let i = 0; i < hex.length; i += 2) bytes += String.fromCharCode(parseInt(hex.slice(i, i + 2).padEnd(2, "0"), 16));
   } else {
