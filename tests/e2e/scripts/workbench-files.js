@@ -47,6 +47,12 @@ const chosenDoc = app.state().docs.find((d) => d.id === chosen);
 check(chosenDoc?.pageCount === 5, "a chosen file opens with its pages: " + JSON.stringify(app.state().message));
 const none = await app.openFiles([new File(["just some notes"], "notes.txt")]);
 check(none.length === 0 && app.state().message.text.includes(app.text("notPdf", { name: "notes.txt" })), "a chosen non-PDF is refused");
+// A long document: its first cards come at once, all of them soon after.
+const [long] = await app.open([await app.makeFixture(400, "L")]);
+const cardCount = () => document.querySelectorAll("#pages li.page").length;
+for (let i = 0; i < 100 && cardCount() < 400; i++) await sleep(50);
+check(app.state().currentId === long && cardCount() === 400, `all 400 cards of a long document shown: ${cardCount()}`);
+
 const r = chosenDoc ? (app.show(chosen), await app.save()) : null;
 check(r?.status === "saved", "the chosen file saved: " + JSON.stringify(r));
 saved["chosen.pdf"] = r?.path;

@@ -545,7 +545,17 @@ function renderWorkspace() {
   });
   for (const k of cardCache.keys()) if (!present.has(k)) cardCache.delete(k);
   const marker = grid.querySelector(".drop-marker");
-  grid.replaceChildren(...cards);
+  const shown = grid.querySelector("li.page");
+  const token = ++cardsToken;
+  if ((!shown || !present.has(shown.dataset.key)) && cards.length > FIRST_CARDS) {
+    // A document of thousands of pages, newly shown: its first cards now,
+    // the others once the first screen is drawn, so that laying them all
+    // out does not hold its first thumbnails back.
+    grid.replaceChildren(...cards.slice(0, FIRST_CARDS));
+    afterFirstScreen(doc).then(() => {
+      if (token === cardsToken) grid.append(...cards.slice(FIRST_CARDS));
+    });
+  } else grid.replaceChildren(...cards);
   if (marker) grid.append(marker);
   if (hadFocus && state.focusKey) cardCache.get(state.focusKey)?.focus({ preventScroll: false });
   renderDocListCounts();
@@ -559,6 +569,27 @@ function renderDocListCounts() {
     li.querySelector(".doc-sub").textContent = t("pages", { n: doc.pages.length });
     li.querySelector(".doc-title").textContent = doc.name;
   }
+}
+
+// Cards put in at once when a large document is shown; see renderWorkspace.
+const FIRST_CARDS = 160;
+let cardsToken = 0;
+
+// Resolves once the first screen's thumbnails are in and had a chance to be
+// painted, or after a second at most.
+function afterFirstScreen(doc) {
+  const first = doc.pages
+    .slice(0, FIRST_SCREEN)
+    .filter((p) => !p.blank && state.sources.has(p.src))
+    .map((p) => thumbs.url(state.sources.get(p.src), p.index));
+  const drawn = Promise.allSettled(first).then(
+    // A frame for the painting, where there are frames (a hidden window has none).
+    () => new Promise((resolve) => {
+      requestAnimationFrame(() => setTimeout(resolve, 0));
+      setTimeout(resolve, 100);
+    }),
+  );
+  return Promise.race([drawn, new Promise((resolve) => setTimeout(resolve, 1000))]);
 }
 
 // Thumbnails of the first pages are drawn at once; the others when they
