@@ -76,6 +76,10 @@ const pair = async (i, a, b) => {
 };
 
 out.native_base64 = !!Uint8Array.prototype.toBase64;
+// The bridge is measured with the app at rest: the workbench's PDF engine
+// warms up in a worker for about a second after launch.
+for (let i = 0; i < 200 && !window.quibraApp; i++) await sleep(50);
+await window.quibraApp?.engineReady?.();
 let t = now();
 const doc = new Uint8Array(TOTAL);
 for (let i = 0; i < TOTAL; i += 65536) crypto.getRandomValues(doc.subarray(i, i + 65536));

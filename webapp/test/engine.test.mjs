@@ -73,6 +73,20 @@ test("a plain document opens with its page count", { skip }, async () => {
   core.close(d.id);
 });
 
+test("a File read in slices opens as its bytes do; one that changes while read is refused", { skip }, async () => {
+  const bytes = makeFixturePdf(3, "C", { links: true });
+  const id = `t${++serial}`;
+  // Slices that do not divide the file, so the last one is short.
+  assert.equal((await core.openBlob(id, new File([bytes], "c.pdf"), "", 97)).pages, 3);
+  const d = open(bytes);
+  for (const i of [0, 2]) assert.deepEqual(core.render(id, i, 120).data, core.render(d.id, i, 120).data, `page ${i + 1}`);
+  core.close(id);
+  core.close(d.id);
+  // A file cut short while it is read: the slice comes back shorter.
+  const shrinking = { size: bytes.length, slice: (a, b) => new Blob([bytes.subarray(a, Math.min(b, 500))]) };
+  await assert.rejects(core.openBlob(`t${++serial}`, shrinking, "", 300), (e) => e.code === "read");
+});
+
 test("not a PDF, or a PDF without pages, is refused as damaged", { skip }, async () => {
   for (const bytes of [new TextEncoder().encode("%PDF-1.4\nnothing here\n%%EOF\n"), new Uint8Array(10)]) {
     assert.throws(() => open(bytes), (e) => e.code === "damaged");

@@ -2,18 +2,11 @@
 // or packed in an object stream, listed by a classic table, a
 // cross-reference stream (with a PNG predictor) or both (a hybrid file).
 import { deflateSync } from "node:zlib";
+import { concatBytes } from "../src/js/base64.js";
 
 const latin1 = (s) => Uint8Array.from(s, (c) => c.charCodeAt(0) & 255);
 
-function join(parts) {
-  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-  let at = 0;
-  for (const p of parts) {
-    out.set(p, at);
-    at += p.length;
-  }
-  return out;
-}
+const join = concatBytes;
 
 // PNG "Up" rows, as cross-reference streams are usually written.
 function predictUp(rows, width) {

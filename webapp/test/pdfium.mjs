@@ -7,6 +7,7 @@ import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { PdfCore } from "../src/js/pdfcore.js";
+import { concatBytes } from "../src/js/base64.js";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -25,12 +26,5 @@ export async function makeCore() {
   return new PdfCore(P);
 }
 
-export function concat(pieces) {
-  const out = new Uint8Array(pieces.reduce((n, p) => n + p.length, 0));
-  let at = 0;
-  for (const p of pieces) {
-    out.set(p, at);
-    at += p.length;
-  }
-  return out;
-}
+// The pieces of a written document as one array.
+export const concat = concatBytes;

@@ -2,7 +2,8 @@
 // simple parsers.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { parsePdfValue, decodeString, textString, byteString, destArray, WrittenPdf, latin1 } from "../src/js/pdfpatch.js";
+import { parsePdfValue, decodeString, textString, byteString, destArray, WrittenPdf } from "../src/js/pdfpatch.js";
+import { latin1 } from "../src/js/pdfbytes.js";
 
 test("values: references, numbers, nested strings, comments", () => {
   const v = parsePdfValue("<< /A [1 0 R 2 0 3 R] /S (a (b) \\) c) /H <41 42> %note\n /N /Na#20me /F -.5 >>");

@@ -63,25 +63,6 @@ starting.catch(() => {});
 const warming = starting.then(warmUp, () => {});
 
 const FIRST_SIZES = 64;
-const SLICE = 4 * 1024 * 1024;
-
-// A file is read slice by slice straight into the engine's memory: no
-// whole copy of it is left behind for the garbage collector.
-async function openBlob(src, blob, password) {
-  const size = blob.size;
-  const ptr = core.malloc(Math.max(1, size));
-  try {
-    for (let at = 0; at < size; at += SLICE) {
-      const part = new Uint8Array(await blob.slice(at, Math.min(size, at + SLICE)).arrayBuffer());
-      if (part.length !== Math.min(SLICE, size - at)) throw new EngineError("read", "the file changed while it was read");
-      core.M.HEAPU8.set(part, ptr + at);
-    }
-  } catch (e) {
-    core.free(ptr);
-    throw e;
-  }
-  return core.load(src, ptr, size, password);
-}
 const opened = (src, { pages }) => ({ pages, sizes: core.pageSizes(src, 0, Math.min(pages, FIRST_SIZES)) });
 
 const ops = {
@@ -91,7 +72,7 @@ const ops = {
   // large manual would hold back its first screen; the page asks for the
   // rest after its thumbnails (op "sizes").
   open: async ({ src, bytes, blob, password }) =>
-    opened(src, blob ? await openBlob(src, blob, password) : core.open(src, new Uint8Array(bytes), password)),
+    opened(src, blob ? await core.openBlob(src, blob, password) : core.open(src, new Uint8Array(bytes), password)),
   unlock: ({ src, password }) => opened(src, core.unlock(src, password)),
   sizes: ({ src, from }) => core.pageSizes(src, from, core.pageCount(src)),
   render: ({ src, index, box }) => {

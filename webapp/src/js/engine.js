@@ -63,9 +63,8 @@ class Engine {
   }
 
   // Gives the bytes (a Uint8Array or a Blob) to the engine (the page keeps
-  // no copy). Resolves to
-  // {pages, sizes} (sizes of the first pages only; see sizes()); rejects
-  // with code "password" or "damaged".
+  // no copy). Resolves to {pages, sizes} (sizes of the first pages only;
+  // see sizes()); rejects with code "password" or "damaged".
   open(src, bytes, password = "") {
     // A File or Blob goes as it is; the engine reads it.
     if (typeof Blob !== "undefined" && bytes instanceof Blob) return this.call("open", { src, blob: bytes, password });
@@ -77,6 +76,11 @@ class Engine {
   // waiting is freed with close().
   unlock(src, password) {
     return this.call("unlock", { src, password });
+  }
+
+  // Resolves once the engine is loaded and warmed up (or gave way to work).
+  ready() {
+    return this.call("ready");
   }
 
   // Sizes of a source's pages from `from` on (open() gives the first ones).

@@ -10,6 +10,8 @@
 // to the first) and one to the previous page by a named destination
 // ("page.N", as LaTeX writes them).
 
+import { concatBytes } from "./base64.js";
+
 export function fixtureSize(label, index) {
   const letter = String(label || "A").toUpperCase().charCodeAt(0);
   const offset = letter >= 65 && letter <= 90 ? letter - 65 : 0;
@@ -85,18 +87,35 @@ export function makeFixturePdf(pageCount = 3, label = "A", { outline = false, li
   objects[catalog - 1] = `<< /Type /Catalog /Pages ${pagesRoot} 0 R${extra} >>`;
   const info = add(`<< /Title ${pdfString(`quibra fixture ${label}`)} /Producer (quibra) >>`);
 
-  // Every character above is ASCII, so string lengths are byte offsets.
-  let out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-  const offsets = [];
-  objects.forEach((body, i) => {
-    offsets.push(out.length);
-    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
+  return writePdf(objects, `/Root ${catalog} 0 R /Info ${info} 0 R`);
+}
+
+const ascii = (s) => Uint8Array.from(s, (c) => c.charCodeAt(0) & 255);
+
+// A PDF of objects 1..n with a classic cross-reference table. bodies[i] is
+// object i + 1: its text, or [dictionary text, data bytes] for a stream;
+// `trailer` is what the trailer holds besides /Size.
+export function writePdf(bodies, trailer) {
+  const parts = [];
+  let at = 0;
+  const push = (bytes) => {
+    parts.push(bytes);
+    at += bytes.length;
+  };
+  push(ascii("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"));
+  const offsets = bodies.map((body, i) => {
+    const start = at;
+    if (typeof body === "string") push(ascii(`${i + 1} 0 obj\n${body}\nendobj\n`));
+    else {
+      push(ascii(`${i + 1} 0 obj\n${body[0]}\nstream\n`));
+      push(body[1]);
+      push(ascii("\nendstream\nendobj\n"));
+    }
+    return start;
   });
-  const xref = out.length;
-  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  for (const off of offsets) out += `${String(off).padStart(10, "0")} 00000 n \n`;
-  out += `trailer\n<< /Size ${objects.length + 1} /Root ${catalog} 0 R /Info ${info} 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  const bytes = new Uint8Array(out.length);
-  for (let i = 0; i < out.length; i++) bytes[i] = out.charCodeAt(i);
-  return bytes;
+  let tail = `xref\n0 ${bodies.length + 1}\n0000000000 65535 f \n`;
+  for (const off of offsets) tail += `${String(off).padStart(10, "0")} 00000 n \n`;
+  tail += `trailer\n<< /Size ${bodies.length + 1} ${trailer} >>\nstartxref\n${at}\n%%EOF\n`;
+  push(ascii(tail));
+  return concatBytes(parts);
 }

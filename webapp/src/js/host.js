@@ -87,7 +87,7 @@ export class Cancelled extends Error {
 // are let go while it is handed over, not after.
 async function sendChunks(id, bytes, onProgress, stop) {
   const total = sizeOf(bytes);
-  const pieces = Array.isArray(bytes) ? bytes : [bytes];
+  const pieces = piecesOf(bytes);
   let sent = 0;
   onProgress?.(0, total);
   while (pieces.length) {

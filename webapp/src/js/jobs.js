@@ -81,10 +81,12 @@ export class Jobs {
     return { status: "error", error };
   }
 
-  // The document's bytes, or the failure to report; a cancel passes through.
+  // The document's bytes and their size (taken now: sending lets the pieces
+  // go), or the failure to report; a cancel passes through.
   async produceDoc(doc) {
     try {
-      return { bytes: await this.produce(doc.pages.slice(), baseName(doc.name)) };
+      const bytes = await this.produce(doc.pages.slice(), baseName(doc.name));
+      return { bytes, size: this.host.sizeOf(bytes) };
     } catch (e) {
       if (isCancel(e)) throw e;
       return { failed: this.failure("produceFailed", e) };
@@ -99,8 +101,7 @@ export class Jobs {
     return this.run(async (job) => {
       const made = await this.produceDoc(doc);
       if (made.failed) return made.failed;
-      const { bytes } = made;
-      const size = host.sizeOf(bytes); // the pieces are let go as they are sent
+      const { bytes, size } = made;
       const name = pdfName(doc.name);
       if (!ui.native()) {
         host.downloadBytes(name, bytes);
@@ -135,8 +136,7 @@ export class Jobs {
     return this.run(async (job) => {
       const made = await this.produceDoc(doc);
       if (made.failed) return made.failed;
-      const { bytes } = made;
-      const size = host.sizeOf(bytes); // the pieces are let go as they are sent
+      const { bytes, size } = made;
       try {
         const stored = await host.archiveBytes(pdfName(doc.name), bytes, {
           onProgress: (sent, total) => ui.progress(ui.t("archiving"), total ? sent / total : 1),

@@ -86,16 +86,11 @@ async function openBytes(name, bytes) {
   // The first screen's thumbnails are asked for now: the engine draws them
   // while this thread builds the page cards.
   const source = wb.sources.get(src);
-  const first = [];
-  for (let i = 0; i < Math.min(EAGER_THUMBS, opened.pages); i++) {
-    const p = thumbs.url(source, i);
-    p.catch(() => {});
-    first.push(p);
-  }
+  for (let i = 0; i < Math.min(EAGER_THUMBS, opened.pages); i++) thumbs.url(source, i).catch(() => {});
   // The other pages' sizes (for blank pages inserted beside them) once the
   // first screen is drawn.
   if (opened.sizes.length < opened.pages) {
-    Promise.allSettled(first.slice(0, FIRST_SCREEN))
+    afterFirstScreen(doc)
       .then(() => engine.sizes(src, opened.sizes.length))
       .then((rest) => source.sizes.push(...rest))
       .catch(() => {});
@@ -1224,7 +1219,7 @@ async function showPageView(i, zoom) {
 
 installTestHook({
   ready,
-  engineReady: () => engine.call("ready"),
+  engineReady: () => engine.ready(),
   openFileList,
   state,
   wb,

@@ -12,6 +12,7 @@
 // repairs and decrypts.
 
 import { textString } from "./pdfpatch.js";
+import { CLASS, LF, CR, PERCENT, LP, RP, SLASH, LT, GT, LB, RB, BACKSLASH, isDigit, latin1, isName } from "./pdfbytes.js";
 
 export class CopyUnsupported extends Error {
   constructor(message) {
@@ -27,25 +28,8 @@ function no(why) {
 
 // ---- Lexing, over bytes, bounded by `end` ----
 
-// Character classes by code: 1 white space, 2 delimiter, 0 regular.
-const CLASS = new Uint8Array(256);
-for (const c of "\0\t\n\f\r ") CLASS[c.charCodeAt(0)] = 1;
-for (const c of "()<>[]{}/%") CLASS[c.charCodeAt(0)] = 2;
-const LF = 0x0a;
-const CR = 0x0d;
-const PERCENT = 0x25;
-const LP = 0x28;
-const RP = 0x29;
-const SLASH = 0x2f;
-const LT = 0x3c;
-const GT = 0x3e;
-const LB = 0x5b;
-const RB = 0x5d;
-const BACKSLASH = 0x5c;
 const R = 0x52;
 const MAX_DEPTH = 100;
-
-const isDigit = (c) => c >= 48 && c <= 57;
 
 function ws(b, i, end) {
   for (;;) {
@@ -145,41 +129,38 @@ function entries(b, i, end) {
   }
 }
 
-// Whether the name b[s, e) (with its slash) is /key.
-function isKey(b, s, e, key) {
-  if (e - s - 1 !== key.length) return false;
-  for (let m = 0; m < key.length; m++) if (b[s + 1 + m] !== key.charCodeAt(m)) return false;
-  return true;
-}
-
 // Index into `ents` of the entry `key`, or -1.
 function find(b, ents, key) {
   if (!ents) return -1;
-  for (let k = 0; k < ents.length; k += 4) if (isKey(b, ents[k], ents[k + 1], key)) return k;
+  for (let k = 0; k < ents.length; k += 4) if (isName(b, ents[k], ents[k + 1], key)) return k;
   return -1;
 }
 
-// Whether the dictionary at b[i] has /Type /<one of names>, found without
-// building its entries (most objects copied are looked at for this alone).
-function typeIn(b, i, end, names) {
+// Where the value of `key` in the dictionary at b[i] starts, or -1; found
+// without building the dictionary's entries.
+function valueStart(b, i, end, key) {
   i = ws(b, i, end);
-  if (b[i] !== LT || b[i + 1] !== LT) return false;
+  if (b[i] !== LT || b[i + 1] !== LT) return -1;
   for (let j = i + 2; ; ) {
     j = ws(b, j, end);
     if (j >= end) no("truncated dictionary");
-    if (b[j] === GT && b[j + 1] === GT) return false;
+    if (b[j] === GT && b[j + 1] === GT) return -1;
     if (b[j] !== SLASH) no("bad dictionary key");
     const ke = tokenEnd(b, j + 1, end);
     const vs = ws(b, ke, end);
-    const ve = valueEnd(b, vs, end, 1);
-    if (isKey(b, j, ke, "Type")) {
-      if (b[vs] !== SLASH) return false;
-      const ne = tokenEnd(b, vs + 1, ve);
-      for (let n = 0; n < names.length; n++) if (isKey(b, vs, ne, names[n])) return true;
-      return false;
-    }
-    j = ve;
+    if (isName(b, j, ke, key)) return vs;
+    j = valueEnd(b, vs, end, 1);
   }
+}
+
+// Whether the dictionary at b[i] has /Type /<one of names> (most objects
+// copied are looked at for this alone).
+function typeIn(b, i, end, names) {
+  const vs = valueStart(b, i, end, "Type");
+  if (vs < 0 || b[vs] !== SLASH) return false;
+  const ne = tokenEnd(b, vs + 1, end);
+  for (let n = 0; n < names.length; n++) if (isName(b, vs, ne, names[n])) return true;
+  return false;
 }
 
 // The name value of /Type, or null.
@@ -188,17 +169,6 @@ function typeOf(b, ents) {
   return k < 0 ? null : nameAt(b, ents[k + 2], ents[k + 3]);
 }
 
-function latin1(b, from, to) {
-  // Short tokens char by char: a view per token would be garbage.
-  if (to - from <= 64) {
-    let t = "";
-    for (let k = from; k < to; k++) t += String.fromCharCode(b[k]);
-    return t;
-  }
-  let s = "";
-  for (let k = from; k < to; k += 8192) s += String.fromCharCode.apply(null, b.subarray(k, Math.min(to, k + 8192)));
-  return s;
-}
 
 // A number value (NaN for anything else).
 function numberAt(b, s, e) {
@@ -879,7 +849,7 @@ class SourceCopy {
     const out = this.out;
     for (let k = 0; k < ents.length; k += 4) {
       let skipped = false;
-      for (let n = 0; n < skip.length && !skipped; n++) skipped = isKey(b, ents[k], ents[k + 1], skip[n]);
+      for (let n = 0; n < skip.length && !skipped; n++) skipped = isName(b, ents[k], ents[k + 1], skip[n]);
       if (skipped) continue;
       out.text(" ");
       out.bytes(b, ents[k], ents[k + 1]);

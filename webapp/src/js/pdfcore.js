@@ -17,6 +17,9 @@ const ANNOT_LINK = 2;
 const ACTION_GOTO = 1;
 const VIEWS = [null, "XYZ", "Fit", "FitH", "FitV", "FitR", "FitB", "FitBH", "FitBV"];
 
+// Bytes read at a time from a File being opened.
+const BLOB_SLICE = 4 * 1024 * 1024;
+
 // Bytes handed out per piece of a written document.
 export const PIECE = 4 * 1024 * 1024;
 
@@ -68,6 +71,24 @@ export class PdfCore {
     const ptr = this.malloc(Math.max(1, bytes.length));
     this.M.HEAPU8.set(bytes, ptr);
     return this.load(id, ptr, bytes.length, password);
+  }
+
+  // open() for a File or Blob, read slice by slice straight into the
+  // engine's memory: no whole copy of it is left for the garbage collector.
+  async openBlob(id, blob, password = "", slice = BLOB_SLICE) {
+    const size = blob.size;
+    const ptr = this.malloc(Math.max(1, size));
+    try {
+      for (let at = 0; at < size; at += slice) {
+        const part = new Uint8Array(await blob.slice(at, Math.min(size, at + slice)).arrayBuffer());
+        if (part.length !== Math.min(slice, size - at)) throw new EngineError("read", "the file changed while it was read");
+        this.M.HEAPU8.set(part, ptr + at);
+      }
+    } catch (e) {
+      this.free(ptr);
+      throw e;
+    }
+    return this.load(id, ptr, size, password);
   }
 
   // Tries another password on a source that asked for one.

@@ -8,6 +8,8 @@
 // cross-reference table and no object streams, which is all the reader
 // below handles.
 
+import { CLASS, LP, RP, SLASH, LT, GT, LB, RB, BACKSLASH, isDigit, latin1, isName } from "./pdfbytes.js";
+
 // Random access over the document as a list of byte chunks.
 export class ChunkReader {
   constructor(chunks) {
@@ -68,36 +70,12 @@ export class ChunkReader {
   }
 }
 
-export function latin1(b, from, to) {
-  // Short texts char by char: a view per name or string would be garbage.
-  if (to - from <= 64) {
-    let t = "";
-    for (let k = from; k < to; k++) t += String.fromCharCode(b[k]);
-    return t;
-  }
-  let out = "";
-  for (let k = from; k < to; k += 8192) out += String.fromCharCode.apply(null, b.subarray(k, Math.min(to, k + 8192)));
-  return out;
-}
 
 // ---- A small parser of PDF objects (no streams), over bytes ----
 // It makes strings only for names; a value's source text (`raw`) is read
 // from the bytes when asked for, so scanning thousands of annotations
 // allocates little.
 
-// Character classes by code: 1 white space, 2 delimiter.
-const CLASS = new Uint8Array(256);
-for (const c of "\0\t\n\f\r ") CLASS[c.charCodeAt(0)] = 1;
-for (const c of "()<>[]{}/%") CLASS[c.charCodeAt(0)] = 2;
-const LT = 0x3c;
-const GT = 0x3e;
-const LB = 0x5b;
-const RB = 0x5d;
-const LP = 0x28;
-const RP = 0x29;
-const SLASH = 0x2f;
-const BACKSLASH = 0x5c;
-const isDigit = (c) => c >= 48 && c <= 57;
 
 class Eof extends Error {}
 
@@ -485,44 +463,30 @@ function valueAt(b, i, end) {
   return { t: "other" };
 }
 
-// The value of `key` in the dictionary at b[i], in brief, or undefined.
-function entry(b, i, key) {
+// Where the value of `key` in the dictionary at b[i] starts, or -1.
+function valueStart(b, i, key) {
   let j = skip(b, i) + 2;
   for (;;) {
     j = skip(b, j);
-    if (j >= b.length || (b[j] === GT && b[j + 1] === GT)) return undefined;
+    if (j >= b.length || (b[j] === GT && b[j + 1] === GT)) return -1;
     const keyEnd = skipValue(b, j);
     const v = skip(b, keyEnd);
-    const end = skipValue(b, v);
-    if (keyEnd - j - 1 === key.length && b[j] === SLASH) {
-      let same = true;
-      for (let k = 0; k < key.length && same; k++) same = b[j + 1 + k] === key.charCodeAt(k);
-      if (same) return valueAt(b, v, end);
-    }
-    j = end;
+    if (isName(b, j, keyEnd, key)) return v;
+    j = skipValue(b, v);
   }
+}
+
+// The value of `key` in the dictionary at b[i], in brief, or undefined.
+function entry(b, i, key) {
+  const v = valueStart(b, i, key);
+  return v < 0 ? undefined : valueAt(b, v, skipValue(b, v));
 }
 
 // Whether `key` in the dictionary at b[i] is the name /`name`, read
 // without making strings (every annotation of a page is asked).
 function entryIsName(b, i, key, name) {
-  let j = skip(b, i) + 2;
-  for (;;) {
-    j = skip(b, j);
-    if (j >= b.length || (b[j] === GT && b[j + 1] === GT)) return false;
-    const keyEnd = skipValue(b, j);
-    const v = skip(b, keyEnd);
-    const end = skipValue(b, v);
-    if (sameName(b, j, keyEnd, key)) return b[v] === SLASH && sameName(b, v, end, name);
-    j = end;
-  }
-}
-
-// Whether b[s, e) is the name /`name`.
-function sameName(b, s, e, name) {
-  if (e - s - 1 !== name.length || b[s] !== SLASH) return false;
-  for (let k = 0; k < name.length; k++) if (b[s + 1 + k] !== name.charCodeAt(k)) return false;
-  return true;
+  const v = valueStart(b, i, key);
+  return v >= 0 && isName(b, v, skipValue(b, v), name);
 }
 
 // The text of a string object's source (literal or hexadecimal).

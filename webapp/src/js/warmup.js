@@ -5,6 +5,8 @@
 // compile its hot paths while the app is idle; drawn cold, the first screen
 // of a large manual takes several times longer.
 
+import { writePdf } from "./fixture.js";
+
 const FONTS = ["Times-Roman", "Helvetica", "Courier", "Times-Italic", "Helvetica-Bold", "Times-Bold"];
 const WORDS = "the quick brown fox jumps over a lazy dog while zephyrs blow vexing daft Jim".split(" ");
 
@@ -82,25 +84,8 @@ export async function makeWarmUpPdf(pageCount = 3) {
   add(`<< /Type /Pages /Kids [${kids.map((k) => `${k} 0 R`).join(" ")}] /Count ${pageCount} >>`);
   const catalog = add(`<< /Type /Catalog /Pages ${pagesId} 0 R >>`);
 
-  const parts = [ascii("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n")];
-  let at = parts[0].length;
-  const offsets = objects.map(([head, data], i) => {
-    const start = at;
-    const text = ascii(`${i + 1} 0 obj\n${head}\n${data ? "stream\n" : ""}`);
-    parts.push(text);
-    at += text.length;
-    if (data) {
-      parts.push(data);
-      at += data.length;
-    }
-    const end = ascii(`${data ? "\nendstream" : ""}\nendobj\n`);
-    parts.push(end);
-    at += end.length;
-    return start;
-  });
-  let tail = `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  for (const off of offsets) tail += `${String(off).padStart(10, "0")} 00000 n \n`;
-  tail += `trailer\n<< /Size ${objects.length + 1} /Root ${catalog} 0 R >>\nstartxref\n${at}\n%%EOF\n`;
-  parts.push(ascii(tail));
-  return new Uint8Array(await new Blob(parts).arrayBuffer());
+  return writePdf(
+    objects.map(([head, data]) => (data ? [head, data] : head)),
+    `/Root ${catalog} 0 R`,
+  );
 }

@@ -1,0 +1,41 @@
+// What both PDF readers (pdfcopy.js, pdfpatch.js) take from the syntax:
+// character classes, the bytes they test for, names and text read from
+// bytes. Pure module.
+
+// Character classes by code: 1 white space, 2 delimiter, 0 regular.
+export const CLASS = new Uint8Array(256);
+for (const c of "\0\t\n\f\r ") CLASS[c.charCodeAt(0)] = 1;
+for (const c of "()<>[]{}/%") CLASS[c.charCodeAt(0)] = 2;
+export const LF = 0x0a;
+export const CR = 0x0d;
+export const PERCENT = 0x25;
+export const LP = 0x28;
+export const RP = 0x29;
+export const SLASH = 0x2f;
+export const LT = 0x3c;
+export const GT = 0x3e;
+export const LB = 0x5b;
+export const RB = 0x5d;
+export const BACKSLASH = 0x5c;
+
+export const isDigit = (c) => c >= 48 && c <= 57;
+
+// Bytes [from, to) as a Latin-1 string.
+export function latin1(b, from, to) {
+  // Short texts char by char: a view per name or string would be garbage.
+  if (to - from <= 64) {
+    let t = "";
+    for (let k = from; k < to; k++) t += String.fromCharCode(b[k]);
+    return t;
+  }
+  let out = "";
+  for (let k = from; k < to; k += 8192) out += String.fromCharCode.apply(null, b.subarray(k, Math.min(to, k + 8192)));
+  return out;
+}
+
+// Whether b[s, e) is the name /`name`, compared without making its text.
+export function isName(b, s, e, name) {
+  if (e - s - 1 !== name.length || b[s] !== SLASH) return false;
+  for (let k = 0; k < name.length; k++) if (b[s + 1 + k] !== name.charCodeAt(k)) return false;
+  return true;
+}
