@@ -7,7 +7,8 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, writeFileSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { copyPages, CopyUnsupported, unpredict } from "../src/js/pdfcopy.js";
+import { copyPages, CopyUnsupported, unpredict, numberAt } from "../src/js/pdfcopy.js";
+import { latin1 } from "../src/js/pdfbytes.js";
 import { makeFixturePdf } from "../src/js/fixture.js";
 import { makeCore, concat } from "./pdfium.mjs";
 import { buildPdf, appendUpdate, inheritedObjects } from "./pdfbuild.mjs";
@@ -216,4 +217,42 @@ test("PNG predictors: each row filter undone", () => {
     assert.deepEqual([...unpredict(data, { Predictor: 12, Columns: 3 }).subarray(3)], want, `filter ${filter}`);
   }
   assert.throws(() => unpredict(new Uint8Array(4), { Predictor: 2 }), CopyUnsupported);
+});
+
+test("numbers are read as the engine reads them, and anything else is not a number", () => {
+  const cases = [
+    ["12", 12],
+    [" 1321\n", 1321],
+    ["-90", -90],
+    ["+3", 3],
+    ["007", 7],
+    ["90.0", 90],
+    ["1.", 1],
+    [".5", 0.5],
+    ["-0.25", -0.25],
+    ["123456789012345678", 123456789012345678],
+    ["5 0 R", NaN],
+    ["/Name", NaN],
+    ["-", NaN],
+    ["", NaN],
+    ["1e3", NaN],
+    ["1.2.3", NaN],
+  ];
+  for (const [text, want] of cases) {
+    // Inside other bytes: the value is b[s, e) only.
+    const b = Uint8Array.from(`[${text}]`, (c) => c.charCodeAt(0));
+    assert.equal(numberAt(b, 1, b.length - 1), want, JSON.stringify(text));
+  }
+});
+
+test("bytes become Latin-1 text at every length, the short and the long way", () => {
+  for (const n of [0, 1, 2, 63, 64, 65, 8192, 8193, 20000]) {
+    const b = new Uint8Array(n + 2).map((_, i) => (i * 37 + 11) & 255);
+    const text = latin1(b, 1, n + 1);
+    assert.equal(text.length, n);
+    for (let i = 0; i < n; i++) assert.equal(text.charCodeAt(i), b[i + 1], `length ${n}, at ${i}`);
+  }
+  // The same lengths again: a reused list of codes must not leak the last call's text.
+  assert.equal(latin1(Uint8Array.from([65, 66]), 0, 2), "AB");
+  assert.equal(latin1(Uint8Array.from([67, 68]), 0, 2), "CD");
 });

@@ -20,13 +20,18 @@ export const BACKSLASH = 0x5c;
 
 export const isDigit = (c) => c >= 48 && c <= 57;
 
+const CODES = [];
+
 // Bytes [from, to) as a Latin-1 string.
 export function latin1(b, from, to) {
-  // Short texts char by char: a view per name or string would be garbage.
-  if (to - from <= 64) {
-    let t = "";
-    for (let k = from; k < to; k++) t += String.fromCharCode(b[k]);
-    return t;
+  // Short texts through a reused list of codes: a view per name or string,
+  // or a string per character added, would be garbage.
+  const n = to - from;
+  if (n <= 0) return "";
+  if (n <= 64) {
+    const codes = (CODES[n] ??= new Array(n));
+    for (let k = 0; k < n; k++) codes[k] = b[from + k];
+    return String.fromCharCode.apply(null, codes);
   }
   let out = "";
   for (let k = from; k < to; k += 8192) out += String.fromCharCode.apply(null, b.subarray(k, Math.min(to, k + 8192)));

@@ -170,16 +170,31 @@ function typeOf(b, ents) {
 }
 
 
-// A number value (NaN for anything else).
-function numberAt(b, s, e) {
-  const t = latin1(b, s, Math.min(e, s + 32)).trim();
+// The number value b[s, e) (NaN for anything else). Integers, by far the most
+// common, are read from the bytes: the copy reads one per length, count or
+// reference, and a text for each would be garbage.
+export function numberAt(b, s, e) {
+  let i = s;
+  while (i < e && CLASS[b[i]] === 1) i++;
+  let j = e;
+  while (j > i && CLASS[b[j - 1]] === 1) j--;
+  const neg = b[i] === 0x2d;
+  let k = neg || b[i] === 0x2b ? i + 1 : i;
+  if (k >= j) return NaN;
+  let v = 0;
+  for (; k < j && isDigit(b[k]); k++) v = v * 10 + b[k] - 48;
+  if (k === j && k - i <= 15) return neg ? -v : v;
+  const t = latin1(b, i, j);
   return /^[+-]?(\d+\.?\d*|\.\d+)$/.test(t) ? Number(t) : NaN;
 }
 
 // The object number of a reference value, or -1.
 function refAt(b, s, e) {
   const j = tokenEnd(b, s, e);
-  return refEnd(b, s, j, e) > 0 ? Number(latin1(b, s, j)) : -1;
+  if (refEnd(b, s, j, e) <= 0) return -1;
+  let v = 0;
+  for (let k = s; k < j; k++) v = v * 10 + b[k] - 48;
+  return v;
 }
 
 function nameAt(b, s, e) {
@@ -301,10 +316,11 @@ async function decodeStream(b, ents, from, to) {
 const FREE = 1;
 const IN_FILE = 2;
 const IN_STREAM = 3;
-// Object streams kept decoded, by their size in bytes: copying a page
-// mostly needs the streams of its neighbours, so a few MiB serve as well as
-// keeping them all.
-const STREAM_CACHE = 4 * 1024 * 1024;
+// Object streams kept decoded, by their size in bytes. Pages reach back to
+// streams read long before (fonts, shared resources): with 4 MiB, three
+// large manuals decoded half their streams twice; 16 MiB held all of theirs
+// (16 MB) and made the copy a third faster.
+const STREAM_CACHE = 16 * 1024 * 1024;
 
 // The value of object `num`: b[s, e), in the source's bytes (`file`) or in
 // a decoded object stream; `data` is where a stream's data starts, else -1.
