@@ -71,6 +71,15 @@ app.remove(4);
 check(describe() === "fixture-A.pdf#0@0,fixture-A.pdf#1@90,fixture-A.pdf#2@0,fixture-B.pdf#0@0",
   "edited pages: " + describe());
 check(document.querySelectorAll("#pages li.page").length === 4, "four page cards shown");
+// The cards on screen, in order, as the document's pages (cards are kept
+// and moved between edits, not made anew).
+const cardsShown = () =>
+  [...document.querySelectorAll("#pages li.page")]
+    .map((c) => `${c.querySelector(".num").textContent}:${c.dataset.index}@${c.dataset.rotation}${c.getAttribute("aria-selected") === "true" ? "*" : ""}`)
+    .join(",");
+const cardsWanted = () => pageList().map((p, i) => `${i + 1}:${p.index}@${p.rotation}${p.selected ? "*" : ""}`).join(",");
+const checkCards = (when) => check(cardsShown() === cardsWanted(), `cards ${when}: ${cardsShown()} for ${cardsWanted()}`);
+checkCards("after a rotation and a deletion");
 await log("edited " + describe());
 
 // A save cancelled from the status line: nothing written, the page free again.
@@ -127,6 +136,23 @@ app.duplicate(0);
 app.insertBlank(2);
 check(describe() === "fixture-A.pdf#0@0,fixture-A.pdf#0@0,#-1@0,fixture-A.pdf#1@90,fixture-A.pdf#2@0,fixture-B.pdf#0@0",
   "duplicated and blank pages: " + describe());
+checkCards("after a duplicate and a blank page");
+// Moves both ways, a selection, a deletion in the middle, and undo of each.
+const before = cardsWanted();
+app.move(0, 4);
+checkCards("after a move forward");
+app.move(4, 1);
+checkCards("after a move back");
+app.select([1, 3]);
+checkCards("after a selection");
+app.remove(2);
+checkCards("after a deletion in the middle");
+app.undo();
+app.undo();
+app.undo();
+app.select([]);
+checkCards("after undoing");
+check(cardsWanted() === before, "undo brings the pages back: " + cardsWanted());
 check((await app.idle()) === true, "thumbnails of the new pages drawn");
 const blankImg = document.querySelector('#pages li.page[data-pos="2"] .thumb > img');
 check(blankImg && blankImg.naturalWidth > 0, "the blank page shows a thumbnail");

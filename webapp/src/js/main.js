@@ -550,11 +550,24 @@ function renderWorkspace() {
     afterFirstScreen(doc).then(() => {
       if (token === cardsToken) grid.append(...cards.slice(FIRST_CARDS));
     });
-  } else grid.replaceChildren(...cards);
+  } else placeCards(grid, cards, marker);
   if (marker) grid.append(marker);
   if (hadFocus && state.focusKey) cardCache.get(state.focusKey)?.focus({ preventScroll: false });
   renderDocListCounts();
   renderControls();
+}
+
+// Puts `cards` in the grid in order, moving only those out of place: a
+// rotation or a selection moves none, a deletion removes its own. Putting
+// back all of a large document's cards took a fifth of a second per edit.
+function placeCards(grid, cards, marker) {
+  const wanted = new Set(cards);
+  for (const el of [...grid.children]) if (el !== marker && !wanted.has(el)) el.remove();
+  let at = grid.firstElementChild;
+  for (const card of cards) {
+    if (at === card) at = at.nextElementSibling;
+    else grid.insertBefore(card, at);
+  }
 }
 
 function renderDocListCounts() {
@@ -646,12 +659,18 @@ function addCardActions(el) {
 function updateCard(el, doc, page, pos) {
   const src = state.sources.get(page.src);
   const selected = doc.selected.has(page.key);
+  // An edit touches few cards of thousands: a card whose state is as last
+  // shown is left alone.
+  const focused = page.key === state.focusKey;
+  const sig = `${pos}|${page.rotation}|${selected}|${focused}|${src?.name ?? ""}|${state.lang}`;
+  if (el._sig === sig) return el;
+  el._sig = sig;
   el.dataset.pos = String(pos);
   el.dataset.src = page.src;
   el.dataset.index = String(page.index);
   el.dataset.rotation = String(page.rotation);
   el.setAttribute("aria-selected", String(selected));
-  el.tabIndex = page.key === state.focusKey ? 0 : -1;
+  el.tabIndex = focused ? 0 : -1;
   const parts = [t("pageLabel", { n: pos + 1 }), page.blank ? t("blankPage") : t("pageFrom", { p: page.index + 1, name: src?.name ?? "" })];
   if (page.rotation) parts.push(t("rotated", { deg: page.rotation }));
   el.setAttribute("aria-label", parts.join(", "));
