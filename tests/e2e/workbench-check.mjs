@@ -55,7 +55,9 @@ const links = json.pages.map((p) => {
     })
     .filter((t) => t !== null);
 });
+// qpdf gives no page for a destination that is a dictionary ({/D [...]},
+// as a named one may be); it is then read here.
 const outline = (nodes) =>
-  nodes.map((n) => [n.title, n.destpageposfrom1 ? n.destpageposfrom1 - 1 : -1, ...(n.kids.length ? [outline(n.kids)] : [])]);
+  nodes.map((n) => [n.title, n.destpageposfrom1 ? n.destpageposfrom1 - 1 : n.dest ? target(n.dest) : -1, ...(n.kids.length ? [outline(n.kids)] : [])]);
 const encrypted = /File is encrypted/.test(run("--show-encryption", file));
 console.log(JSON.stringify({ outline: outline(json.outlines), links, encrypted }));

@@ -2,8 +2,9 @@
 # The bundled workbench with files as they come: a damaged PDF that readers
 # can rebuild opens and saves; a cut-off one and a file that is no PDF are
 # refused with the page's message; real manuals found under /usr/share/doc
-# open and save back whole. The saved files are checked here with pdfinfo
-# and qpdf.
+# open and save back whole, with their bookmarks and where their links go,
+# and one of them, given a user password, opens with it and is saved without.
+# The saved files are checked here with pdfinfo and qpdf.
 . "$(dirname "$0")/lib.sh" "$@"
 command -v pdfinfo > /dev/null || fail "pdfinfo (poppler-utils) is needed"
 command -v qpdf > /dev/null || fail "qpdf is needed"
@@ -31,22 +32,40 @@ for f in /usr/share/doc/fontconfig/fontconfig-user.pdf.gz /usr/share/doc/bzip2/m
   [ "$(echo $real | wc -w)" -lt 2 ] || break
 done
 echo "real documents:${real:- none found}"
+locked=""
+if [ -n "$real" ]; then
+  first=$(echo $real | cut -d' ' -f1)
+  qpdf --encrypt geheim owner-secret 256 -- "$first" locked-manual.pdf || fail "cannot encrypt $first"
+  locked=locked-manual.pdf
+fi
 
 R="$WORK/run"
 # shellcheck disable=SC2086
-run_selftest "$R" "$HERE/scripts/workbench-files.js" 90 repairable.pdf cutoff.pdf notes.pdf $real
+run_selftest "$R" "$HERE/scripts/workbench-files.js" 90 repairable.pdf cutoff.pdf notes.pdf $real $locked
 cat "$R/result.json"; echo
 [ "$(json_get "$R/result.json" ok)" = true ] || fail "page checks failed: $(json_get "$R/result.json" errors)"
 
 # Each opened file saved back: every page there, and clean for qpdf.
-for name in repairable.pdf $real; do
+# A real manual (and the locked copy of the first) also keeps its bookmarks
+# and where its links go, and is saved without encryption.
+for name in repairable.pdf $real $locked; do
   saved=$(node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1], "utf8")).saved[process.argv[2]] ?? "")' \
     "$R/result.json" "$name")
   [ -f "$saved" ] || fail "$name was not saved"
-  want=$(pdfinfo "$( [ "$name" = repairable.pdf ] && echo good.pdf || echo "$name")" | sed -n 's/^Pages: *//p')
+  case $name in
+    repairable.pdf) source=good.pdf ;;
+    locked-manual.pdf) source=$first ;;
+    *) source=$name ;;
+  esac
+  want=$(pdfinfo "$source" | sed -n 's/^Pages: *//p')
   got=$(pdfinfo "$saved" | sed -n 's/^Pages: *//p')
   [ "$got" = "$want" ] || fail "$name saved with $got pages of $want"
   qpdf --check "$saved" > /dev/null || fail "qpdf --check: $name as saved"
+  [ "$name" = repairable.pdf ] && continue
+  want=$(node "$HERE/workbench-check.mjs" "$source")
+  got=$(node "$HERE/workbench-check.mjs" "$saved")
+  [ "$got" = "$want" ] || { printf 'got:  %.600s\nwant: %.600s\n' "$got" "$want" >&2; fail "$name: bookmarks or links not kept"; }
+  echo "$name: $(echo "$got" | node -e 'let s="";process.stdin.on("data",d=>s+=d).on("end",()=>{const j=JSON.parse(s);const n=(o)=>o.reduce((k,x)=>k+1+(Array.isArray(x[2])?n(x[2]):0),0);console.log(n(j.outline)+" bookmarks, "+j.links.flat().length+" links kept")})')"
 done
 chosen=$(node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1], "utf8")).saved["chosen.pdf"] ?? "")' "$R/result.json")
 [ -f "$chosen" ] && [ "$(pdfinfo "$chosen" | sed -n 's/^Pages: *//p')" = 5 ] || fail "the chosen file was not saved with its 5 pages"

@@ -13,7 +13,18 @@ const app = window.quibraApp;
 await app.ready();
 
 // The host hands over the files after the load; the batch ends with a message.
-for (let i = 0; i < 300 && app.state().message.kind !== "error"; i++) await sleep(100);
+// A real manual with a user password is among them when the machine has
+// manuals: the page asks for it.
+const dialog = document.getElementById("password-dialog");
+let asked = 0;
+for (let i = 0; i < 300 && app.state().message.kind !== "error"; i++) {
+  if (dialog.open && !asked++) {
+    check(/locked-manual\.pdf/.test(document.getElementById("password-text").textContent), "the dialog names the locked manual");
+    document.getElementById("password-input").value = "geheim";
+    document.getElementById("btn-password-ok").click();
+  }
+  await sleep(100);
+}
 const message = app.state().message;
 const docs = app.state().docs;
 await api.selftest_log("opened " + docs.map((d) => d.name + ":" + d.pageCount).join(" "));
@@ -22,6 +33,7 @@ check(message.kind === "error", "the refused files are reported: " + JSON.string
 check(message.text.includes(app.text("damaged", { name: "cutoff.pdf" })), "cut-off file: " + message.text);
 check(message.text.includes(app.text("notPdf", { name: "notes.pdf" })), "not a PDF: " + message.text);
 check(!docs.some((d) => /^(cutoff|notes)\.pdf$/.test(d.name)), "refused files did not open");
+check(asked === 0 || docs.some((d) => d.name === "locked-manual.pdf"), "the locked manual opened with its password");
 const repaired = docs.find((d) => d.name === "repairable.pdf");
 check(repaired?.pageCount === 3, "the damaged file opened with its 3 pages");
 
