@@ -7,7 +7,8 @@ import { execFileSync } from "node:child_process";
 import { mkdtempSync, writeFileSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { copyPages, CopyUnsupported, unpredict, numberAt } from "../src/js/pdfcopy.js";
+import { copyPages, CopyUnsupported, unpredict, numberAt, copiedPageNum } from "../src/js/pdfcopy.js";
+import { WrittenPdf } from "../src/js/pdfpatch.js";
 import { latin1 } from "../src/js/pdfbytes.js";
 import { makeFixturePdf } from "../src/js/fixture.js";
 import { makeCore, concat } from "./pdfium.mjs";
@@ -138,6 +139,9 @@ test("references: pages left out become null, a page kept twice shares its resou
   assert.match(text, /\/Title <FEFF00520065006C0061007A0069006F006E0065002000E8>/);
   assert.match(text, /trailer\n<< \/Size \d+ \/Root 1 0 R \/Info \d+ 0 R \/ID \[<[0-9a-f]{32}> <[0-9a-f]{32}>\] >>\nstartxref\n\d+\n%%EOF\n$/);
   if (qpdf) assert.match(check(out), /No syntax or stream encoding errors/);
+  // The structure step takes the pages' numbers from copiedPageNum instead of
+  // reading the page tree back: they must be the ones written.
+  assert.deepEqual(new WrittenPdf([out]).pageNums(), [0, 1, 2].map(copiedPageNum));
 });
 
 test("what it cannot copy is refused as CopyUnsupported", { skip: noQpdf }, async () => {

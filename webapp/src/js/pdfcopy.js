@@ -990,6 +990,9 @@ class Offsets {
   }
 }
 
+// The object number of the page at `pos` in a document copyPages wrote.
+export const copiedPageNum = (pos) => 3 + pos;
+
 // Writes the document of `pages` ([{src, index, rotation}], rotation in
 // degrees added to the page's own; {src: null, blank: [w, h]} for a blank
 // page) and returns it as pieces of `pieceSize` bytes.
@@ -1025,7 +1028,7 @@ export async function copyPages({
   out.text(`%PDF-${version}\n%\xE2\xE3\xCF\xD3\n`);
   // 1: catalog, 2: page tree, then the pages in order; the objects they use
   // follow.
-  const pageNum = (pos) => 3 + pos;
+  const pageNum = copiedPageNum;
   let next = pageNum(pages.length);
   let done = 0;
   let last = now();

@@ -5,7 +5,7 @@
 
 import { WrittenPdf, makeUpdate } from "./pdfpatch.js";
 import { buildOutline, buildNames } from "./outline.js";
-import { copyPages } from "./pdfcopy.js";
+import { copyPages, copiedPageNum } from "./pdfcopy.js";
 
 // FPDF_GetLastError codes.
 const ERR_PASSWORD = 4;
@@ -478,7 +478,9 @@ export class PdfCore {
     for (const src of new Set(pages.map((p) => p.src).filter(Boolean))) {
       sources.set(src, { name: fileNames.get(src) ?? "", outline: this.outline(src) });
     }
-    const written = new WrittenPdf(pieces);
+    const written = new WrittenPdf(pieces, {
+      pageNums: this.lastWrite.how === "copy" ? pages.map((_, pos) => copiedPageNum(pos)) : null,
+    });
     const places = new Map();
     pages.forEach((p, pos) => {
       const key = `${p.src}:${p.index}`;

@@ -189,7 +189,10 @@ export function parsePdfValue(text) {
 // ---- The document as written by the engine ----
 
 export class WrittenPdf {
-  constructor(chunks) {
+  // `pageNums`: the pages' object numbers when the writer tells them, so
+  // that the page tree is not read back.
+  constructor(chunks, { pageNums = null } = {}) {
+    this.pages = pageNums;
     this.r = new ChunkReader(chunks);
     const tail = this.r.text(Math.max(0, this.r.length - 1024), this.r.length);
     const m = /startxref\s+(\d+)\s+%%EOF\s*$/.exec(tail);
@@ -284,8 +287,14 @@ export class WrittenPdf {
     return this.trailer.map.get("Root")?.num;
   }
 
-  // Object numbers of the pages, in order.
+  // Object numbers of the pages, in order; read once (a large document's
+  // page dictionaries are thousands of objects to parse).
   pageNums() {
+    this.pages ??= this.readPageNums();
+    return this.pages;
+  }
+
+  readPageNums() {
     const root = this.object(this.rootNum);
     const out = [];
     const seen = new Set();
