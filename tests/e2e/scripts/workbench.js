@@ -165,6 +165,19 @@ const zoomed = await app.view(0, 2);
 check(Math.abs(zoomed.width - 2 * fitted.width) <= 2 && viewImg.naturalWidth === zoomed.width,
   `zoom 2 draws twice as wide: ${fitted.width} then ${zoomed.width} (${viewImg.naturalWidth})`);
 await api.selftest_log(`page view ${fitted.width}x${fitted.height} then ${zoomed.width}x${zoomed.height}`);
+// Keys and buttons of the view: the next page, zoom out a step, back to fit, the page before.
+const pageView = document.getElementById("page-view");
+const viewKey = (key) => pageView.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true }));
+const viewTitle = () => document.getElementById("page-view-title").textContent;
+const zoomText = () => document.getElementById("zoom-level").textContent;
+viewKey("ArrowRight");
+check(/Page 2 of 6/.test(viewTitle()), "the right arrow shows the next page: " + viewTitle());
+viewKey("-");
+check(zoomText() === "150 %", "minus zooms out a step: " + zoomText());
+viewKey("0");
+check(zoomText() === "100 %", "0 fits the page again: " + zoomText());
+document.getElementById("btn-view-prev").click();
+check(/Page 1 of 6/.test(viewTitle()) && document.getElementById("btn-view-prev").disabled, "the previous page, the first: " + viewTitle());
 app.closeView();
 check(!document.getElementById("page-view").open, "page view closed");
 const produced = await app.produce();

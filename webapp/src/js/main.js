@@ -7,8 +7,10 @@ import { engine, ThumbnailRenderer } from "./engine.js";
 import { Workbench } from "./doc.js";
 import { Jobs } from "./jobs.js";
 import { base64ToBytes } from "./base64.js";
-import { baseName, isPdfBytes, formatSize, formatDate } from "./model.js";
+import { isPdfBytes, formatSize, formatDate } from "./model.js";
 import { setupGrid } from "./grid.js";
+import { PageCards } from "./cards.js";
+import { PageView } from "./pageview.js";
 import { installTestHook, withTimeout } from "./testhook.js";
 
 // ---- Page contract: defined before anything can fail ----
@@ -55,6 +57,14 @@ const state = {
 let t = makeT("en");
 const thumbs = new ThumbnailRenderer(150);
 const $ = (id) => document.getElementById(id);
+const cards = new PageCards({ grid: () => $("pages"), thumbs, state, text: (key, vars) => t(key, vars) });
+const pageView = new PageView({
+  doc: () => currentDoc(),
+  state,
+  cards,
+  text: (key, vars) => t(key, vars),
+  fail: (e) => showMessage("error", errorText(e)),
+});
 
 class UserError extends Error {}
 
@@ -86,11 +96,12 @@ async function openBytes(name, bytes) {
   // The first screen's thumbnails are asked for now: the engine draws them
   // while this thread builds the page cards.
   const source = wb.sources.get(src);
-  for (let i = 0; i < Math.min(EAGER_THUMBS, opened.pages); i++) thumbs.url(source, i).catch(() => {});
+  cards.drawFirst(source, opened.pages);
   // The other pages' sizes (for blank pages inserted beside them) once the
   // first screen is drawn.
   if (opened.sizes.length < opened.pages) {
-    afterFirstScreen(doc)
+    cards
+      .afterFirstScreen(doc)
       .then(() => engine.sizes(src, opened.sizes.length))
       .then((rest) => source.sizes.push(...rest))
       .catch(() => {});
@@ -493,32 +504,19 @@ function icon(id) {
   return svg;
 }
 
-// The page cards' icons: a span drawn by the style sheet. A document may
-// have thousands of cards, and each SVG <use> costs a copy of its symbol.
-function glyph(name) {
-  const span = document.createElement("span");
-  span.className = `icon glyph glyph-${name}`;
-  span.setAttribute("aria-hidden", "true");
-  return span;
-}
-
 function showDoc(id) {
   if (!wb.show(id)) return false;
   renderAll();
   return true;
 }
 
-const cardCache = new Map(); // page key -> element
-let thumbObserver = null;
 
 function renderWorkspace() {
   const doc = currentDoc();
   $("empty-state").hidden = Boolean(doc);
   $("doc-view").hidden = !doc;
-  const grid = $("pages");
   if (!doc) {
-    grid.replaceChildren();
-    cardCache.clear();
+    cards.clear();
     renderControls();
     return;
   }
@@ -529,45 +527,12 @@ function renderWorkspace() {
     ? `${t("pages", { n: doc.pages.length })} · ${t("selectedCount", { n: sel })}`
     : t("pages", { n: doc.pages.length });
   $("doc-empty").hidden = doc.pages.length > 0;
-  grid.setAttribute("aria-label", t("pagesOf", { name: doc.name }));
+  $("pages").setAttribute("aria-label", t("pagesOf", { name: doc.name }));
 
   if (!doc.pages.some((p) => p.key === state.focusKey)) state.focusKey = doc.pages[0]?.key ?? null;
-  const hadFocus = grid.contains(document.activeElement);
-  const present = new Set();
-  const cards = doc.pages.map((page, pos) => {
-    present.add(page.key);
-    return updateCard(cardFor(page, pos), doc, page, pos);
-  });
-  for (const k of cardCache.keys()) if (!present.has(k)) cardCache.delete(k);
-  const marker = grid.querySelector(".drop-marker");
-  const shown = grid.querySelector("li.page");
-  const token = ++cardsToken;
-  if ((!shown || !present.has(shown.dataset.key)) && cards.length > FIRST_CARDS) {
-    // A document of thousands of pages, newly shown: its first cards now,
-    // the others once the first screen is drawn, so that laying them all
-    // out does not hold its first thumbnails back.
-    grid.replaceChildren(...cards.slice(0, FIRST_CARDS));
-    afterFirstScreen(doc).then(() => {
-      if (token === cardsToken) grid.append(...cards.slice(FIRST_CARDS));
-    });
-  } else placeCards(grid, cards, marker);
-  if (marker) grid.append(marker);
-  if (hadFocus && state.focusKey) cardCache.get(state.focusKey)?.focus({ preventScroll: false });
+  cards.show(doc);
   renderDocListCounts();
   renderControls();
-}
-
-// Puts `cards` in the grid in order, moving only those out of place: a
-// rotation or a selection moves none, a deletion removes its own. Putting
-// back all of a large document's cards took a fifth of a second per edit.
-function placeCards(grid, cards, marker) {
-  const wanted = new Set(cards);
-  for (const el of [...grid.children]) if (el !== marker && !wanted.has(el)) el.remove();
-  let at = grid.firstElementChild;
-  for (const card of cards) {
-    if (at === card) at = at.nextElementSibling;
-    else grid.insertBefore(card, at);
-  }
 }
 
 function renderDocListCounts() {
@@ -579,267 +544,9 @@ function renderDocListCounts() {
   }
 }
 
-// Cards put in at once when a large document is shown; see renderWorkspace.
-const FIRST_CARDS = 160;
-let cardsToken = 0;
 
-// Resolves once the first screen's thumbnails are in and had a chance to be
-// painted, or after a second at most.
-function afterFirstScreen(doc) {
-  const first = doc.pages
-    .slice(0, FIRST_SCREEN)
-    .filter((p) => !p.blank && state.sources.has(p.src))
-    .map((p) => thumbs.url(state.sources.get(p.src), p.index));
-  const drawn = Promise.allSettled(first).then(
-    // A frame for the painting, where there are frames (a hidden window has none).
-    () => new Promise((resolve) => {
-      requestAnimationFrame(() => setTimeout(resolve, 0));
-      setTimeout(resolve, 100);
-    }),
-  );
-  return Promise.race([drawn, new Promise((resolve) => setTimeout(resolve, 1000))]);
-}
 
-// Thumbnails of the first pages are drawn at once; the others when they
-// scroll into view.
-const EAGER_THUMBS = 24;
-const FIRST_SCREEN = 12;
 
-function cardFor(page, pos) {
-  let el = cardCache.get(page.key);
-  if (el) return el;
-  el = document.createElement("li");
-  el.className = "page";
-  el.setAttribute("role", "option");
-  el.dataset.key = page.key;
-  el.id = `page-${page.key}`;
-  const thumb = document.createElement("div");
-  thumb.className = "thumb";
-  const ph = document.createElement("div");
-  ph.className = "placeholder";
-  thumb.append(ph);
-  const caption = document.createElement("div");
-  caption.className = "caption";
-  caption.innerHTML = '<span class="num"></span><span class="src"></span>';
-  const check = document.createElement("span");
-  check.className = "check";
-  check.setAttribute("aria-hidden", "true");
-  check.append(glyph("check"));
-  el.append(check, thumb, caption);
-  cardCache.set(page.key, el);
-  el._page = page;
-  if (pos < EAGER_THUMBS) loadThumb(el);
-  else observeThumb(el);
-  return el;
-}
-
-// A card's rotate and delete buttons, made when the pointer or the focus
-// first comes to it: a large document has thousands of cards.
-function addCardActions(el) {
-  if (el.querySelector(".card-actions")) return;
-  const actions = document.createElement("div");
-  actions.className = "card-actions";
-  actions.setAttribute("aria-hidden", "true");
-  for (const [act, label] of [
-    ["rotl", "rotateLeft"],
-    ["rotr", "rotateRight"],
-    ["del", "deletePages"],
-  ]) {
-    const b = document.createElement("button");
-    b.type = "button";
-    b.tabIndex = -1;
-    b.dataset.act = act;
-    b.title = t(label);
-    b.append(glyph(act));
-    actions.append(b);
-  }
-  el.append(actions);
-}
-
-function updateCard(el, doc, page, pos) {
-  const src = state.sources.get(page.src);
-  const selected = doc.selected.has(page.key);
-  // An edit touches few cards of thousands: a card whose state is as last
-  // shown is left alone.
-  const focused = page.key === state.focusKey;
-  const sig = `${pos}|${page.rotation}|${selected}|${focused}|${src?.name ?? ""}|${state.lang}`;
-  if (el._sig === sig) return el;
-  el._sig = sig;
-  el.dataset.pos = String(pos);
-  el.dataset.src = page.src;
-  el.dataset.index = String(page.index);
-  el.dataset.rotation = String(page.rotation);
-  el.setAttribute("aria-selected", String(selected));
-  el.tabIndex = focused ? 0 : -1;
-  const parts = [t("pageLabel", { n: pos + 1 }), page.blank ? t("blankPage") : t("pageFrom", { p: page.index + 1, name: src?.name ?? "" })];
-  if (page.rotation) parts.push(t("rotated", { deg: page.rotation }));
-  el.setAttribute("aria-label", parts.join(", "));
-  el.querySelector(".num").textContent = String(pos + 1);
-  el.querySelector(".src").textContent = page.blank ? t("blankPage") : `${baseName(src?.name ?? "")} · ${page.index + 1}`;
-  const shown = el.querySelector(".thumb > *");
-  shown.style.transform = page.rotation ? `rotate(${page.rotation}deg)` : "";
-  return el;
-}
-
-function observeThumb(el) {
-  if (!thumbObserver) {
-    thumbObserver = new IntersectionObserver(
-      (entries) => {
-        for (const entry of entries) {
-          if (!entry.isIntersecting) continue;
-          thumbObserver.unobserve(entry.target);
-          loadThumb(entry.target);
-        }
-      },
-      { root: $("pages"), rootMargin: "300px" },
-    );
-  }
-  thumbObserver.observe(el);
-}
-
-async function loadThumb(el) {
-  const page = el._page;
-  const src = state.sources.get(page.src);
-  if (!src && !page.blank) return;
-  const holder = el.querySelector(".thumb");
-  try {
-    const url = page.blank ? await blankThumb(page.blank) : await thumbs.url(src, page.index, () => el.isConnected);
-    const img = document.createElement("img");
-    img.alt = "";
-    img.draggable = false;
-    img.src = url;
-    img.style.transform = holder.firstElementChild.style.transform;
-    holder.replaceChildren(img);
-  } catch (e) {
-    // Closed, or put aside before its turn (a card made anew asks again).
-    if (e?.message === "closed" || e?.message === "stale") return;
-    const ph = holder.querySelector(".placeholder");
-    if (ph) ph.textContent = t("noPreview");
-  }
-}
-
-// ---- Large view of a page ----
-
-const view = { key: null, zoom: 1, serial: 0, url: null, size: null };
-const ZOOMS = [0.5, 0.75, 1, 1.5, 2, 3, 4];
-
-function openPageView(key) {
-  const doc = currentDoc();
-  if (!doc || !doc.pages.some((p) => p.key === key)) return false;
-  view.key = key;
-  view.zoom = 1;
-  const dlg = $("page-view");
-  if (!dlg.open) dlg.showModal();
-  renderPageView();
-  return true;
-}
-
-function stepPageView(step) {
-  const doc = currentDoc();
-  const at = doc?.pages.findIndex((p) => p.key === view.key) ?? -1;
-  const next = doc?.pages[at + step];
-  if (!next) return;
-  view.key = next.key;
-  state.focusKey = next.key;
-  renderPageView();
-}
-
-function zoomPageView(zoom) {
-  view.zoom = Math.max(ZOOMS[0], Math.min(ZOOMS[ZOOMS.length - 1], zoom));
-  renderPageView();
-}
-
-function zoomStep(dir) {
-  const i = ZOOMS.findIndex((z) => z >= view.zoom - 1e-9);
-  zoomPageView(ZOOMS[Math.max(0, Math.min(ZOOMS.length - 1, (i < 0 ? ZOOMS.length - 1 : i) + dir))]);
-}
-
-// Draws the page for the box the window offers at this zoom; a drawing
-// that comes after the user moved on is dropped.
-async function renderPageView() {
-  const doc = currentDoc();
-  const pos = doc?.pages.findIndex((p) => p.key === view.key) ?? -1;
-  if (pos < 0) return closePageView();
-  const page = doc.pages[pos];
-  const src = state.sources.get(page.src);
-  const from = page.blank ? t("blankPage") : t("pageFrom", { p: page.index + 1, name: src?.name ?? "" });
-  $("page-view-title").textContent = t("viewPage", { n: pos + 1, count: doc.pages.length, from });
-  $("zoom-level").textContent = `${Math.round(view.zoom * 100)} %`;
-  $("btn-view-prev").disabled = pos === 0;
-  $("btn-view-next").disabled = pos === doc.pages.length - 1;
-  $("btn-zoom-out").disabled = view.zoom <= ZOOMS[0];
-  $("btn-zoom-in").disabled = view.zoom >= ZOOMS[ZOOMS.length - 1];
-  const body = $("page-view-body");
-  const ratio = Math.min(2, window.devicePixelRatio || 1);
-  const fit = Math.max(200, Math.min(body.clientWidth || 800, body.clientHeight || 600) - 32);
-  const box = Math.min(6000, Math.round(fit * view.zoom * ratio));
-  const serial = ++view.serial;
-  let url;
-  let size;
-  try {
-    if (page.blank) {
-      const [w, h] = page.blank;
-      const scale = box / Math.max(w, h);
-      size = [Math.round(w * scale), Math.round(h * scale)];
-      url = await blankThumb(page.blank);
-    } else {
-      const r = await engine.render(page.src, page.index, box);
-      const canvas = document.createElement("canvas");
-      canvas.width = r.width;
-      canvas.height = r.height;
-      canvas.getContext("2d").putImageData(new ImageData(r.data, r.width, r.height), 0, 0);
-      const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
-      if (!blob) throw new Error("render");
-      url = URL.createObjectURL(blob);
-      size = [r.width, r.height];
-    }
-  } catch (e) {
-    if (serial === view.serial) showMessage("error", errorText(e));
-    return;
-  }
-  if (serial !== view.serial || !$("page-view").open) {
-    if (!page.blank) URL.revokeObjectURL(url);
-    return;
-  }
-  const img = $("page-view-img");
-  const old = view.url;
-  view.url = page.blank ? null : url;
-  img.src = url;
-  if (old) URL.revokeObjectURL(old);
-  await img.decode().catch(() => {});
-  if (serial !== view.serial) return;
-  img.style.width = `${size[0] / ratio}px`;
-  img.style.height = `${size[1] / ratio}px`;
-  img.style.transform = page.rotation ? `rotate(${page.rotation}deg)` : "";
-  view.size = size;
-}
-
-function closePageView() {
-  const dlg = $("page-view");
-  if (dlg.open) dlg.close();
-}
-
-// A white page of this size, as an image URL (one per size).
-const blankThumbs = new Map();
-function blankThumb([w, h]) {
-  const key = `${Math.round(w)}x${Math.round(h)}`;
-  if (!blankThumbs.has(key)) {
-    const scale = 150 / Math.max(w, h);
-    const canvas = document.createElement("canvas");
-    canvas.width = Math.max(1, Math.round(w * scale));
-    canvas.height = Math.max(1, Math.round(h * scale));
-    const ctx = canvas.getContext("2d");
-    ctx.fillStyle = "#ffffff";
-    ctx.fillRect(0, 0, canvas.width, canvas.height);
-    blankThumbs.set(
-      key,
-      new Promise((resolve, reject) =>
-        canvas.toBlob((b) => (b ? resolve(URL.createObjectURL(b)) : reject(new Error("thumbnail"))), "image/png"),
-      ),
-    );
-  }
-  return blankThumbs.get(key);
-}
 
 function renderControls() {
   const doc = currentDoc();
@@ -1098,29 +805,7 @@ function wire() {
   $("btn-delete").addEventListener("click", () => removeKeys(selectedKeys()));
   $("btn-extract").addEventListener("click", () => extractKeys(selectedKeys()));
   $("btn-duplicate").addEventListener("click", () => duplicateKeys(selectedKeys()));
-  $("btn-view-close").addEventListener("click", closePageView);
-  $("btn-view-prev").addEventListener("click", () => stepPageView(-1));
-  $("btn-view-next").addEventListener("click", () => stepPageView(1));
-  $("btn-zoom-in").addEventListener("click", () => zoomStep(1));
-  $("btn-zoom-out").addEventListener("click", () => zoomStep(-1));
-  $("btn-zoom-fit").addEventListener("click", () => zoomPageView(1));
-  $("page-view").addEventListener("keydown", (e) => {
-    if (e.ctrlKey || e.metaKey || e.altKey) return;
-    const act = { "+": () => zoomStep(1), "=": () => zoomStep(1), "-": () => zoomStep(-1), 0: () => zoomPageView(1),
-      ArrowLeft: () => stepPageView(-1), ArrowRight: () => stepPageView(1), PageUp: () => stepPageView(-1),
-      PageDown: () => stepPageView(1) }[e.key];
-    if (!act) return;
-    e.preventDefault();
-    act();
-  });
-  $("page-view").addEventListener("close", () => {
-    view.serial++;
-    $("page-view-img").removeAttribute("src");
-    if (view.url) URL.revokeObjectURL(view.url);
-    view.url = null;
-    view.size = null;
-    cardCache.get(view.key)?.focus();
-  });
+  pageView.wire();
   $("btn-blank").addEventListener("click", () => insertBlank());
   $("btn-split").addEventListener("click", openSplitDialog);
   for (const id of ["split-mode-every", "split-mode-selected", "split-every"]) $(id).addEventListener("input", renderSplitPreview);
@@ -1150,7 +835,7 @@ function wire() {
   for (const type of ["pointerover", "focusin"]) {
     $("pages").addEventListener(type, (e) => {
       const card = e.target.closest?.(".page");
-      if (card) addCardActions(card);
+      if (card) cards.addActions(card);
     });
   }
   setupGrid($("pages"), {
@@ -1161,8 +846,7 @@ function wire() {
     },
     setFocus(key, focus) {
       state.focusKey = key;
-      for (const [k, el] of cardCache) el.tabIndex = k === key ? 0 : -1;
-      if (focus) cardCache.get(key)?.focus();
+      cards.setFocus(key, focus);
     },
     select,
     selectAll: () => setSelection(currentDoc()?.pages.map((p) => p.key) ?? []),
@@ -1171,7 +855,7 @@ function wire() {
     rotate: rotateKeys,
     remove: removeKeys,
     undo,
-    view: (key) => openPageView(key),
+    view: (key) => pageView.open(key),
     cardAction(key, act) {
       const keys = new Set([key]);
       if (act === "rotl") rotateKeys(keys, -90);
@@ -1228,13 +912,7 @@ function hideHostOnly() {
 // ---- Test hook (testhook.js) ----
 
 // The large view of page i at a zoom, for the test hook; resolves when drawn.
-async function showPageView(i, zoom) {
-  const key = currentDoc()?.pages[i]?.key;
-  if (!key || !openPageView(key)) return null;
-  view.zoom = zoom;
-  await renderPageView();
-  return { pos: i, zoom: view.zoom, width: view.size?.[0] ?? 0, height: view.size?.[1] ?? 0 };
-}
+const showPageView = (i, zoom) => pageView.showAt(i, zoom);
 
 installTestHook({
   ready,
@@ -1256,7 +934,7 @@ installTestHook({
   undo,
   duplicateKeys,
   showPageView,
-  closePageView,
+  closePageView: () => pageView.close(),
   splitDoc,
   insertBlank,
   mergeDocs,
