@@ -60,24 +60,22 @@ export class PageCards {
   show(doc) {
     const grid = this.grid();
     const hadFocus = grid.contains(document.activeElement);
-    const present = new Set();
-    const cards = doc.pages.map((page, pos) => {
-      present.add(page.key);
-      return this.update(this.cardFor(page, pos), doc, page, pos);
-    });
+    const present = new Set(doc.pages.map((p) => p.key));
     for (const k of this.cache.keys()) if (!present.has(k)) this.cache.delete(k);
     const marker = grid.querySelector(".drop-marker");
     const shown = grid.querySelector("li.page");
     const token = ++this.token;
-    if ((!shown || !present.has(shown.dataset.key)) && cards.length > FIRST_CARDS) {
+    const cardsOf = (from, to) =>
+      doc.pages.slice(from, to).map((page, k) => this.update(this.cardFor(page, from + k), doc, page, from + k));
+    if ((!shown || !present.has(shown.dataset.key)) && doc.pages.length > FIRST_CARDS) {
       // A document of thousands of pages, newly shown: its first cards now,
-      // the others once the first screen is drawn, so that laying them all
-      // out does not hold its first thumbnails back.
-      grid.replaceChildren(...cards.slice(0, FIRST_CARDS));
+      // the others made and put in once the first screen is drawn, so that
+      // neither making nor laying them out holds its first thumbnails back.
+      grid.replaceChildren(...cardsOf(0, FIRST_CARDS));
       this.afterFirstScreen(doc).then(() => {
-        if (token === this.token) grid.append(...cards.slice(FIRST_CARDS));
+        if (token === this.token) grid.append(...cardsOf(FIRST_CARDS, doc.pages.length));
       });
-    } else placeCards(grid, cards, marker);
+    } else placeCards(grid, cardsOf(0, doc.pages.length), marker);
     if (marker) grid.append(marker);
     const focusKey = this.state.focusKey;
     if (hadFocus && focusKey) this.cache.get(focusKey)?.focus({ preventScroll: false });
