@@ -115,6 +115,17 @@ export const engine = new Engine();
 // Renders pages to image URLs, a few at a time. The pages asked for last
 // come first (the ones the user scrolled to); among those asked for
 // together, the first page comes first (the top of the screen).
+// A drawn page ({width, height, data} from the engine) as a PNG object URL.
+export async function imageUrl({ width, height, data }) {
+  const canvas = document.createElement("canvas");
+  canvas.width = width;
+  canvas.height = height;
+  canvas.getContext("2d").putImageData(new ImageData(data, width, height), 0, 0);
+  const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
+  if (!blob) throw new Error("the page could not be drawn");
+  return URL.createObjectURL(blob);
+}
+
 export class ThumbnailRenderer {
   // Several drawings are asked for at once, so that the engine keeps
   // working while this thread lays out a large document's cards.
@@ -182,14 +193,7 @@ export class ThumbnailRenderer {
 
   async render(source, index) {
     const ratio = Math.min(2, window.devicePixelRatio || 1);
-    const { width, height, data } = await engine.render(source.id, index, Math.round(this.box * ratio));
-    const canvas = document.createElement("canvas");
-    canvas.width = width;
-    canvas.height = height;
-    canvas.getContext("2d").putImageData(new ImageData(data, width, height), 0, 0);
-    const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
-    if (!blob) throw new Error("thumbnail");
-    return URL.createObjectURL(blob);
+    return imageUrl(await engine.render(source.id, index, Math.round(this.box * ratio)));
   }
 
   settled() {

@@ -1,7 +1,7 @@
 // The large view of a page: a dialog with the page drawn for the room the
 // window offers, stepping through the document and zooming.
 
-import { engine } from "./engine.js";
+import { engine, imageUrl } from "./engine.js";
 
 const ZOOMS = [0.5, 0.75, 1, 1.5, 2, 3, 4];
 const $ = (id) => document.getElementById(id);
@@ -132,13 +132,7 @@ export class PageView {
         url = await this.cards.blankThumb(page.blank);
       } else {
         const r = await engine.render(page.src, page.index, box);
-        const canvas = document.createElement("canvas");
-        canvas.width = r.width;
-        canvas.height = r.height;
-        canvas.getContext("2d").putImageData(new ImageData(r.data, r.width, r.height), 0, 0);
-        const blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
-        if (!blob) throw new Error("render");
-        url = URL.createObjectURL(blob);
+        url = await imageUrl(r);
         size = [r.width, r.height];
       }
     } catch (e) {

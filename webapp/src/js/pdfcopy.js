@@ -1028,8 +1028,7 @@ export async function copyPages({
   out.text(`%PDF-${version}\n%\xE2\xE3\xCF\xD3\n`);
   // 1: catalog, 2: page tree, then the pages in order; the objects they use
   // follow.
-  const pageNum = copiedPageNum;
-  let next = pageNum(pages.length);
+  let next = copiedPageNum(pages.length);
   let done = 0;
   let last = now();
   let current = null;
@@ -1052,12 +1051,12 @@ export async function copyPages({
       if (!(index >= 0 && index < src.pages.length)) no(`no page ${index}`);
       const num = src.pages[index];
       // Links to a page kept twice go to its first place.
-      if (!copy.newNum[num]) copy.newNum[num] = pageNum(pos);
+      if (!copy.newNum[num]) copy.newNum[num] = copiedPageNum(pos);
     }
     for (const pos of positions) {
       const index = pages[pos].index;
       const turn = Math.round((pages[pos].rotation || 0) / 90) % 4;
-      await copy.page(src.pages[index], pageNum(pos), src.inherited[index], turn);
+      await copy.page(src.pages[index], copiedPageNum(pos), src.inherited[index], turn);
       await copy.drain(step);
       done++;
       await step();
@@ -1070,13 +1069,13 @@ export async function copyPages({
     if (p.src) return;
     const [w, h] = p.blank ?? [595.28, 841.89];
     const turn = (((Math.round((p.rotation || 0) / 90) % 4) + 4) % 4) * 90;
-    offsets.set(pageNum(pos), out.pos);
-    out.text(`${pageNum(pos)} 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${decimal(w)} ${decimal(h)}] /Resources << >>`);
+    offsets.set(copiedPageNum(pos), out.pos);
+    out.text(`${copiedPageNum(pos)} 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${decimal(w)} ${decimal(h)}] /Resources << >>`);
     out.text(`${turn ? ` /Rotate ${turn}` : ""} >>\nendobj\n`);
   });
   offsets.set(2, out.pos);
   out.text(`2 0 obj\n<< /Type /Pages /Count ${pages.length} /Kids [`);
-  for (let pos = 0; pos < pages.length; pos++) out.text(`${pos % 16 ? " " : "\n"}${pageNum(pos)} 0 R`);
+  for (let pos = 0; pos < pages.length; pos++) out.text(`${pos % 16 ? " " : "\n"}${copiedPageNum(pos)} 0 R`);
   out.text("\n] >>\nendobj\n");
   offsets.set(1, out.pos);
   out.text("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
