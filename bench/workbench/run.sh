@@ -6,11 +6,13 @@
 # qpdf --empty --pages merging the same files. Prints raw figures and ratios
 # with their goals; asserts nothing about them.
 #
-# The memory figure moves by a few times the input from run to run, and with
-# the machine: WebKit's script engine lets a heap grow to about four times what
-# it kept at its last full collection on machines with 16 GiB of RAM or more,
-# twice below, and the engine's worker counts its WebAssembly memory in that.
-# Compare medians of several runs on one machine.
+# The memory figure moves by about one input from run to run: it depends on
+# when WebKit's script engine collects. The app runs that engine in its
+# small-footprint mode; JSC_forceMiniVMMode=0 in the environment measures the
+# engine's default, which on machines with 16 GiB of RAM or more lets a heap
+# grow to about four times what it kept at its last full collection (the
+# engine's worker counts its WebAssembly memory in that). Compare medians of
+# several runs on one machine.
 #
 # Usage: bench/workbench/run.sh [BUILD_DIR]   (default ./build; builds nothing)
 # QUIBRA_BENCH_DOCS="a.pdf b.pdf c.pdf" takes other documents; otherwise the

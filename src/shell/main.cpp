@@ -6,6 +6,7 @@
 #include "app/avvio.h"
 #include "bridge/script_pagina.h"
 #include "shell/delegato.h"
+#include "shell/motore_script.h"
 
 extern char** environ;
 
@@ -23,6 +24,8 @@ void cercaIcone(GApplication*, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First: it changes the environment, which only a single thread may do.
+  motoreScriptCompatto();
   auto res = resourceDir();
   if (!res) {
     std::fputs("quibra: resource directory not found (expected share/quibra beside bin/)\n", stderr);
