@@ -36,10 +36,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::set<std::string_view> kComandi = {
-    "save_begin",     "archive_begin",     "save_chunk",    "save_finish",    "archive_info",
-    "archive_finish", "archive_list",      "archive_read",  "archive_delete", "archive_reveal",
-    "prefs_load",     "prefs_save",        "prefs_merge",   "open_url",       "selftest_done",
-    "selftest_log",   "selftest_snapshot", "selftest_input"};
+    "save_begin",     "archive_begin",  "save_chunk",        "save_finish",   "save_abort",
+    "archive_info",   "archive_finish", "archive_list",      "archive_read",  "archive_delete",
+    "archive_reveal", "prefs_load",     "prefs_save",        "prefs_merge",   "open_url",
+    "selftest_done",  "selftest_log",   "selftest_snapshot", "selftest_input"};
 
 const std::string kSegreto = "quibra fuzz: a file outside the archive folder!!";  // 48 bytes
 

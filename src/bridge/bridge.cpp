@@ -14,6 +14,7 @@ const std::vector<std::pair<std::string_view, Bridge::Comando>>& Bridge::elenco(
       {"save_begin", &Bridge::saveBegin},
       {"save_chunk", &Bridge::saveChunk},
       {"save_finish", &Bridge::saveFinish},
+      {"save_abort", &Bridge::saveAbort},
       {"archive_info", &Bridge::archiveInfo},
       {"archive_begin", &Bridge::saveBegin},
       {"archive_finish", &Bridge::archiveFinish},

@@ -61,6 +61,7 @@ class Bridge {
   void saveBegin(const Argomenti& a, Rispondi& r);
   void saveChunk(const Argomenti& a, Rispondi& r);
   void saveFinish(const Argomenti& a, Rispondi& r);
+  void saveAbort(const Argomenti& a, Rispondi& r);
   // Archive.
   void archiveInfo(const Argomenti& a, Rispondi& r);
   void archiveFinish(const Argomenti& a, Rispondi& r);

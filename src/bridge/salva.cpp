@@ -1,4 +1,4 @@
-// Chunked save: save_begin / archive_begin, save_chunk, save_finish.
+// Chunked save: save_begin / archive_begin, save_chunk, save_finish, save_abort.
 #include <utility>
 
 #include "base/base64.h"
@@ -90,6 +90,14 @@ void Bridge::saveFinish(const Argomenti& a, Rispondi& r) {
         if (!scelto || scelto->empty()) return r(Risposta::vuota());
         r(scrivi(conEstensione(*scelto, save->name), save->data));
       });
+}
+
+// A save or archive the page gave up before its end (cancelled, failed, or
+// produced again another way): its bytes go now, not when the app quits.
+// An unknown id is no error: the page may give up after a failed finish.
+void Bridge::saveAbort(const Argomenti& a, Rispondi& r) {
+  parts.erase(a.testo(0));
+  r(Risposta::vero());
 }
 
 }  // namespace quibra

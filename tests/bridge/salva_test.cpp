@@ -92,6 +92,21 @@ TEST_F(SalvaTest, NoChunkWritesAnEmptyFile) {
   EXPECT_EQ(fs::file_size(dir / "vuoto.pdf"), 0u);
 }
 
+TEST_F(SalvaTest, AbortDropsOnlyThatSaveAndItsBytes) {
+  std::string a = inizia("a.pdf"), b = inizia("b.pdf", "archive_begin");
+  EXPECT_EQ(pezzo(a, b64("half a document")), Risposta::vero());
+  EXPECT_EQ(invia(bridge, msg("save_abort", {a})), Risposta::vero());
+  EXPECT_EQ(bridge.salvataggiInCorso(), 1u);
+  EXPECT_EQ(pezzo(a, b64("more")), Risposta::conErrore("chunk"));
+  EXPECT_EQ(finisci(a, dir / "a.pdf"), Risposta::conErrore("missing"));
+  EXPECT_FALSE(fs::exists(dir / "a.pdf"));
+  // Twice, or an id never given: nothing to do, and no error.
+  for (const std::string& id : {a, std::string("nessuno")})
+    EXPECT_EQ(invia(bridge, msg("save_abort", {id})), Risposta::vero()) << id;
+  EXPECT_EQ(pezzo(b, b64("ok")), Risposta::vero());
+  EXPECT_EQ(bridge.salvataggiInCorso(), 1u);
+}
+
 TEST_F(SalvaTest, PanelIsOfferedTheSafeNameDownloadsAndType) {
   desk.rispostaPannello.reset();
   inviaAsync(bridge, msg("save_finish", {inizia("a/b:c?.pdf")}));
