@@ -41,19 +41,26 @@ function outlineOf(bytes) {
 }
 
 // Writes `pages` the way asked: "copy" (the bytes copied, as the app does
-// first) or "engine" (the engine's own import, the fallback), and checks
-// that it went that way.
-async function produce(how, pages, options) {
-  core.copyFirst = how === "copy";
+// first), "handed" (the same, each piece handed on as it is written, as a
+// save does) or "engine" (the engine's own import, the fallback), and
+// checks that it went that way.
+async function produce(how, pages, options = {}) {
+  core.copyFirst = how !== "engine";
   try {
-    const out = concat(await core.produce(pages, options));
-    assert.equal(core.lastWrite.how, how, core.lastWrite.why);
+    let out;
+    if (how === "handed") {
+      const handed = [];
+      const rest = await core.produce(pages, { ...options, onPiece: (p) => handed.push(p), onRestart: () => assert.fail("restarted") });
+      assert.deepEqual(rest, []);
+      out = concat(handed);
+    } else out = concat(await core.produce(pages, options));
+    assert.equal(core.lastWrite.how, how === "engine" ? "engine" : "copy", core.lastWrite.why);
     return out;
   } finally {
     core.copyFirst = true;
   }
 }
-const WAYS = ["copy", "engine"];
+const WAYS = ["copy", "handed", "engine"];
 
 async function withQpdf(fn) {
   const dir = mkdtempSync(path.join(tmpdir(), "quibra-engine-"));
@@ -253,6 +260,66 @@ test("when the structure cannot be added to the copy, the engine writes the job"
     core.addStructure = add;
   }
   core.close(a.id);
+});
+
+// The document's /ID is random; everything else must match.
+const withoutId = (bytes) => Buffer.from(bytes).toString("latin1").replace(/\/ID \[<[0-9a-f]+> <[0-9a-f]+>\]/g, "/ID");
+
+test("handed on as it is written, a document is the same as when kept whole, its update read from the copies kept", { skip }, async () => {
+  const a = open(makeFixturePdf(3, "A", { links: true, outline: true }));
+  const b = open(makeFixturePdf(2, "B", { links: true, outline: true }));
+  const pages = [...all(a.id, 3), { src: b.id, index: 1 }, { src: b.id, index: 0, rotation: 90 }, { src: a.id, index: 0 }];
+  const names = new Map([[a.id, "a.pdf"], [b.id, "b.pdf"]]);
+  const whole = await produce("copy", pages, { names, title: "T" });
+  const handed = await produce("handed", pages, { names, title: "T" });
+  assert.ok(whole.length > 2000);
+  assert.equal(withoutId(handed), withoutId(whole));
+  for (const d of [a, b]) core.close(d.id);
+});
+
+test("when the copy gives way after handing pieces on, they are void and the engine's document follows", { skip }, async () => {
+  const a = open(makeFixturePdf(3, "A", { outline: true, links: true }));
+  const b = open(makeFixturePdf(2, "B", { links: true }));
+  const pages = [...all(a.id, 3), ...all(b.id, 2)];
+  const copy = core.copy;
+  const add = core.addStructure;
+  try {
+    for (const fault of ["copy", "structure"]) {
+      if (fault === "copy") {
+        core.copy = async (...args) => {
+          args[3](new Uint8Array(10)); // a first piece handed on
+          throw new Error("object 7 is not at its offset");
+        };
+      } else {
+        core.copy = copy;
+        let calls = 0;
+        core.addStructure = function (...args) {
+          if (++calls === 1) throw new SyntaxError("unreadable annotation");
+          return add.apply(this, args);
+        };
+      }
+      let handed = [];
+      let restarts = 0;
+      const rest = await core.produce(pages, {
+        names: new Map([[a.id, "a.pdf"], [b.id, "b.pdf"]]),
+        onPiece: (p) => handed.push(p),
+        onRestart: () => {
+          restarts++;
+          handed = [];
+        },
+      });
+      assert.deepEqual(rest, [], fault);
+      assert.equal(restarts, 1, fault);
+      assert.equal(core.lastWrite.how, "engine", fault);
+      const out = concat(handed);
+      assert.deepEqual(linkMap(out), [[1, 2], [2, 0], [0, 1], [4, 4], [3, 3]], fault);
+      assert.deepEqual(outlineOf(out).map((n) => n[0]), ["a", "b"], fault);
+    }
+  } finally {
+    core.copy = copy;
+    core.addStructure = add;
+  }
+  for (const d of [a, b]) core.close(d.id);
 });
 
 test("a file the memory cannot hold is refused as such, and the engine goes on", { skip }, async () => {

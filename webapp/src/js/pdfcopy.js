@@ -11,7 +11,7 @@
 // CopyUnsupported: the caller then writes the job with the engine, which
 // repairs and decrypts.
 
-import { textString } from "./pdfpatch.js";
+import { textString, KeptObjects } from "./pdfpatch.js";
 import { CLASS, LF, CR, PERCENT, LP, RP, SLASH, LT, GT, LB, RB, BACKSLASH, isDigit, latin1, isName } from "./pdfbytes.js";
 
 export class CopyUnsupported extends Error {
@@ -713,13 +713,33 @@ const NODE = 2; // a node of the tree or the catalog
 
 // ---- Writing ----
 
+// The written bytes, in pieces of `size`: kept, or handed to `sink` as
+// each is full. With `kept` (KeptObjects), the objects written between
+// keepStart() and keepEnd() are also copied there.
 class Writer {
-  constructor(size) {
+  constructor(size, sink = null, kept = null) {
     this.size = size;
+    this.sink = sink;
+    this.kept = kept;
     this.pieces = [];
     this.piece = new Uint8Array(size);
     this.fill = 0;
     this.pos = 0;
+    this.rec = -1; // where the object being kept starts in this piece
+  }
+
+  keepStart() {
+    if (!this.kept) return;
+    this.rec = this.fill;
+    this.recPos = this.pos;
+    this.recAt = this.kept.fill;
+  }
+
+  keepEnd() {
+    if (this.rec < 0) return;
+    this.kept.append(this.piece, this.rec, this.fill);
+    this.kept.close(this.recPos, this.recAt);
+    this.rec = -1;
   }
 
   bytes(b, from, to) {
@@ -769,14 +789,24 @@ class Writer {
   }
 
   flush() {
-    this.pieces.push(this.piece);
+    if (this.rec >= 0) {
+      this.kept.append(this.piece, this.rec, this.fill);
+      this.rec = 0;
+    }
+    this.hand(this.piece);
     this.piece = new Uint8Array(this.size);
     this.fill = 0;
   }
 
+  hand(piece) {
+    if (this.sink) this.sink(piece);
+    else this.pieces.push(piece);
+  }
+
   finish() {
-    if (this.fill) this.pieces.push(this.piece.slice(0, this.fill));
+    if (this.fill) this.hand(this.piece.slice(0, this.fill));
     this.piece = null;
+    if (this.kept) this.kept.length = this.pos;
     return this.pieces;
   }
 }
@@ -910,6 +940,7 @@ class SourceCopy {
     quarter = (quarter + turn + 8) % 4;
     const b = o.b;
     const out = this.out;
+    out.keepStart();
     this.begin(num);
     out.text("<< /Type /Page /Parent 2 0 R");
     // /B: article beads, which lead to other pages and threads.
@@ -924,6 +955,7 @@ class SourceCopy {
     }
     if (quarter) out.text(` /Rotate ${quarter * 90}`);
     out.text(" >>\nendobj\n");
+    out.keepEnd();
   }
 
   // Writes every object queued so far, and those they lead to.
@@ -941,9 +973,12 @@ class SourceCopy {
       let ents = o.data >= 0 ? entries(o.b, o.s, o.e) : null;
       const newNum = this.newNum[num];
       if (o.data < 0) {
+        const keep = linkish(o.b, o.s, o.e);
+        if (keep) out.keepStart();
         this.begin(newNum);
         this.value(o.b, o.s, o.e);
         out.text("\nendobj\n");
+        if (keep) out.keepEnd();
       } else {
         const lk = find(o.b, ents, "Length");
         let len = lk < 0 ? NaN : numberAt(o.b, ents[lk + 2], ents[lk + 3]);
@@ -975,6 +1010,16 @@ class SourceCopy {
 
 const NOT_CONTENT = ["Page", "Pages", "Catalog", "XRef", "ObjStm"];
 
+// Whether the structure step may read the object b[s, e) back: an array
+// (a page's /Annots by reference), a link annotation or an action.
+function linkish(b, s, e) {
+  if (b[s] === LB) return true;
+  if (b[s] !== LT || b[s + 1] !== LT) return false;
+  if (valueStart(b, s, e, "S") >= 0) return true;
+  const vs = valueStart(b, s, e, "Subtype");
+  return vs >= 0 && b[vs] === SLASH && isName(b, vs, tokenEnd(b, vs + 1, e), "Link");
+}
+
 // Object offsets by number, growing.
 class Offsets {
   constructor() {
@@ -1000,7 +1045,10 @@ export const copiedPageNum = (pos) => 3 + pos;
 // pageCounts: Map src -> the engine's page count, which the copy must find;
 // onStep(done, total): progress in pages, between steps, at most every
 // `stepMs`; it may return a promise and may throw to stop. streamCache: the
-// bytes of decoded object streams kept for reuse.
+// bytes of decoded object streams kept for reuse. sink(piece): takes each
+// piece as it is full (none are returned then); layout: an object filled
+// with what the structure step needs to read the document without its
+// bytes (see WrittenPdf).
 export async function copyPages({
   bytesOf,
   pages,
@@ -1010,6 +1058,8 @@ export async function copyPages({
   stepMs = 100,
   pieceSize = 4 * 1024 * 1024,
   streamCache = STREAM_CACHE,
+  sink = null,
+  layout = null,
 }) {
   const bySource = new Map();
   pages.forEach((p, pos) => {
@@ -1017,7 +1067,8 @@ export async function copyPages({
     if (!bySource.has(p.src)) bySource.set(p.src, []);
     bySource.get(p.src).push(pos);
   });
-  const out = new Writer(pieceSize);
+  const kept = layout ? new KeptObjects() : null;
+  const out = new Writer(pieceSize, sink, kept);
   const offsets = new Offsets();
   let version = "1.7";
   for (const src of bySource.keys()) {
@@ -1077,8 +1128,10 @@ export async function copyPages({
   out.text(`2 0 obj\n<< /Type /Pages /Count ${pages.length} /Kids [`);
   for (let pos = 0; pos < pages.length; pos++) out.text(`${pos % 16 ? " " : "\n"}${copiedPageNum(pos)} 0 R`);
   out.text("\n] >>\nendobj\n");
+  out.keepStart();
   offsets.set(1, out.pos);
   out.text("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+  out.keepEnd();
   let info = "";
   if (title) {
     const num = next++;
@@ -1106,9 +1159,12 @@ export async function copyPages({
     }
   }
   const id = Array.from(crypto.getRandomValues(new Uint8Array(16)), (x) => x.toString(16).padStart(2, "0")).join("");
-  out.text(`trailer\n<< /Size ${next} /Root 1 0 R${info} /ID [<${id}> <${id}>] >>\nstartxref\n${xrefAt}\n%%EOF\n`);
+  const trailer = `<< /Size ${next} /Root 1 0 R${info} /ID [<${id}> <${id}>] >>`;
+  out.text(`trailer\n${trailer}\nstartxref\n${xrefAt}\n%%EOF\n`);
   await onStep(pages.length, pages.length);
-  return out.finish();
+  const pieces = out.finish();
+  if (layout) Object.assign(layout, { kept, offsets: offsets.a, size: next, xrefAt, trailer });
+  return pieces;
 }
 
 const ENTRY_TAIL = new TextEncoder().encode(" 00000 n\r\n");

@@ -303,46 +303,81 @@ export class PdfCore {
   // engine's heap as it is; a source that copy does not understand
   // (encrypted, repaired, unusual) sends the whole job through the engine's
   // own import instead. `lastWrite` tells which way the last one went.
-  async produce(pages, { names: fileNames = new Map(), title = "", onStep = () => {} } = {}) {
+  //
+  // onPiece(piece): takes the pieces as they are written, so that a large
+  // document is handed on while it is made instead of held whole; none are
+  // returned then. onRestart(): the pieces handed so far are void, and the
+  // document comes again from its start (the copy gave way to the engine).
+  async produce(pages, { names: fileNames = new Map(), title = "", onStep = () => {}, onPiece = null, onRestart = () => {} } = {}) {
     const total = pages.length * 2 + 4;
     let pieces = null;
+    let layout = null;
+    let handed = false;
+    const sink = onPiece
+      ? (piece) => {
+          handed = true;
+          onPiece(piece);
+        }
+      : null;
+    const engineWay = async (why) => {
+      this.lastWrite = { how: "engine", why };
+      if (handed) onRestart();
+      handed = false;
+      const all = await this.importPages(pages, title, onStep, total);
+      await onStep(pages.length + 3, total);
+      const update = this.addStructure(all, pages, fileNames);
+      if (update) all.push(update);
+      return all;
+    };
     if (this.copyFirst) {
       let stopped = false;
       try {
-        pieces = await this.copy(pages, title, async (done, of) => {
-          try {
-            await onStep(Math.floor((done * (pages.length + 2)) / Math.max(1, of)), total);
-          } catch (e) {
-            stopped = true;
-            throw e;
-          }
-        });
+        layout = onPiece ? {} : null;
+        pieces = await this.copy(
+          pages,
+          title,
+          async (done, of) => {
+            try {
+              await onStep(Math.floor((done * (pages.length + 2)) / Math.max(1, of)), total);
+            } catch (e) {
+              stopped = true;
+              throw e;
+            }
+          },
+          sink,
+          layout,
+        );
         this.lastWrite = { how: "copy" };
       } catch (e) {
         if (stopped) throw e;
         // Not only CopyUnsupported: the engine's way is the one that has
         // always worked, so a fault of the copy costs speed, not the save.
-        this.lastWrite = { how: "engine", why: String(e?.message ?? e) };
+        pieces = await engineWay(String(e?.message ?? e));
       }
-    } else this.lastWrite = { how: "engine", why: "copy turned off" };
-    pieces ??= await this.importPages(pages, title, onStep, total);
-    await onStep(pages.length + 3, total);
-    try {
-      this.addStructure(pieces, pages, fileNames);
-    } catch (e) {
-      if (this.lastWrite.how !== "copy") throw e;
-      // Something copied as it was that the structure's reader trips on:
-      // the engine writes the job again, as it would have without the copy.
-      this.lastWrite = { how: "engine", why: `structure: ${e?.message ?? e}` };
-      pieces = await this.importPages(pages, title, onStep, total);
-      this.addStructure(pieces, pages, fileNames);
+    } else pieces = await engineWay("copy turned off");
+    if (this.lastWrite.how === "copy") {
+      await onStep(pages.length + 3, total);
+      try {
+        const update = this.addStructure(pieces, pages, fileNames, layout);
+        if (update) {
+          if (sink) sink(update);
+          else pieces.push(update);
+        }
+      } catch (e) {
+        // Something copied as it was that the structure's reader trips on:
+        // the engine writes the job again, as it would have without the copy.
+        pieces = await engineWay(`structure: ${e?.message ?? e}`);
+      }
     }
-
+    if (sink && this.lastWrite.how === "engine") {
+      for (const piece of pieces) sink(piece);
+      pieces = [];
+    }
     await onStep(total, total);
     return pieces;
   }
 
-  copy(pages, title, onStep) {
+  copy(pages, title, onStep, sink = null, layout = null) {
     const pageCounts = new Map();
     for (const p of pages) if (p.src && !pageCounts.has(p.src)) pageCounts.set(p.src, this.P.FPDF_GetPageCount(this.source(p.src).doc));
     return copyPages({
@@ -356,6 +391,8 @@ export class PdfCore {
       title,
       onStep,
       pieceSize: PIECE,
+      sink,
+      layout,
     });
   }
 
@@ -471,15 +508,18 @@ export class PdfCore {
   }
 
   // Bookmarks, named destinations and the links the import left without a
-  // target, appended to the written pieces. Only the names that the kept
-  // links use are looked up and kept: a large manual has tens of thousands.
-  addStructure(pieces, pages, fileNames) {
+  // target: an update to append to the written pieces, or null. Only the
+  // names that the kept links use are looked up and kept: a large manual
+  // has tens of thousands. `layout`: what the copy kept when it handed its
+  // pieces on (pieces is then empty).
+  addStructure(pieces, pages, fileNames, layout = null) {
     const sources = new Map();
     for (const src of new Set(pages.map((p) => p.src).filter(Boolean))) {
       sources.set(src, { name: fileNames.get(src) ?? "", outline: this.outline(src) });
     }
     const written = new WrittenPdf(pieces, {
       pageNums: this.lastWrite.how === "copy" ? pages.map((_, pos) => copiedPageNum(pos)) : null,
+      layout,
     });
     const places = new Map();
     pages.forEach((p, pos) => {
@@ -519,7 +559,6 @@ export class PdfCore {
         links.push({ num: l.num, pos: to ?? null, view: mine?.view ?? null });
       }
     });
-    const update = makeUpdate(written, { outline: buildOutline(pages, sources), names: kept, links });
-    if (update) pieces.push(update);
+    return makeUpdate(written, { outline: buildOutline(pages, sources), names: kept, links });
   }
 }

@@ -70,6 +70,75 @@ export class ChunkReader {
   }
 }
 
+// Copies of some objects of a written document, by where they were
+// written, read as ChunkReader reads the whole: what the structure step
+// needs (pages, links, actions, the catalog) once the document itself has
+// been handed on. Reads outside them find nothing.
+export class KeptObjects {
+  constructor() {
+    this.buf = new Uint8Array(64 * 1024);
+    this.fill = 0;
+    this.pos = []; // where each kept object was written, ascending
+    this.at = []; // where its copy starts in buf
+    this.len = [];
+    this.length = 0; // the written document's length, set when it is done
+  }
+
+  // Adds bytes to the copy being made.
+  append(b, from, to) {
+    const n = to - from;
+    if (this.fill + n > this.buf.length) {
+      let size = this.buf.length * 2;
+      while (size < this.fill + n) size *= 2;
+      const buf = new Uint8Array(size);
+      buf.set(this.buf.subarray(0, this.fill));
+      this.buf = buf;
+    }
+    this.buf.set(b.subarray(from, to), this.fill);
+    this.fill += n;
+  }
+
+  // Ends a copy begun at `start` in buf, of the object written at `pos`.
+  close(pos, start) {
+    this.pos.push(pos);
+    this.at.push(start);
+    this.len.push(this.fill - start);
+  }
+
+  // The kept object holding written position `from`, or -1.
+  find(from) {
+    let lo = 0;
+    let hi = this.pos.length - 1;
+    while (lo <= hi) {
+      const mid = (lo + hi) >> 1;
+      if (this.pos[mid] > from) hi = mid - 1;
+      else if (this.pos[mid] + this.len[mid] <= from) lo = mid + 1;
+      else return mid;
+    }
+    return -1;
+  }
+
+  has(from) {
+    return this.find(from) >= 0;
+  }
+
+  // Bytes [from, to), up to the end of the kept object that holds `from`.
+  bytes(from, to) {
+    const k = this.find(from);
+    if (k < 0) return new Uint8Array(0);
+    const s = this.at[k] + (from - this.pos[k]);
+    return this.buf.subarray(s, Math.min(this.at[k] + this.len[k], s + (to - from)));
+  }
+
+  copy(into, from) {
+    into.set(this.bytes(from, from + into.length));
+  }
+
+  text(from, to) {
+    const b = this.bytes(from, to);
+    return latin1(b, 0, b.length);
+  }
+}
 
 // ---- A small parser of PDF objects (no streams), over bytes ----
 // It makes strings only for names; a value's source text (`raw`) is read
@@ -191,8 +260,20 @@ export function parsePdfValue(text) {
 export class WrittenPdf {
   // `pageNums`: the pages' object numbers when the writer tells them, so
   // that the page tree is not read back.
-  constructor(chunks, { pageNums = null } = {}) {
+  // `layout`: when the writer kept only some objects (KeptObjects) and
+  // handed the document on, what it knows of the rest: {kept, offsets (by
+  // object number, -1 for none), size, xrefAt, trailer (its dictionary as
+  // text)}; `chunks` is then not read.
+  constructor(chunks, { pageNums = null, layout = null } = {}) {
     this.pages = pageNums;
+    if (layout) {
+      this.r = layout.kept;
+      this.xrefAt = layout.xrefAt;
+      this.offsets = layout.offsets;
+      this.gens = new Uint16Array(0);
+      this.trailer = parsePdfValue(layout.trailer);
+      return;
+    }
     this.r = new ChunkReader(chunks);
     const tail = this.r.text(Math.max(0, this.r.length - 1024), this.r.length);
     const m = /startxref\s+(\d+)\s+%%EOF\s*$/.exec(tail);
@@ -252,7 +333,7 @@ export class WrittenPdf {
   // The value of object `num` (dictionaries and arrays, not streams).
   object(num) {
     const off = num < this.offsets.length ? this.offsets[num] : -1;
-    if (off < 0) return null;
+    if (off < 0 || (this.r.has && !this.r.has(off))) return null;
     let window = 512;
     for (;;) {
       const b = this.r.bytes(off, off + window);
@@ -316,7 +397,7 @@ export class WrittenPdf {
   // nothing of the bytes: they then allocate almost nothing.
   scratchObject(num) {
     const off = num < this.offsets.length ? this.offsets[num] : -1;
-    if (off < 0) return null;
+    if (off < 0 || (this.r.has && !this.r.has(off))) return null;
     let window = 512;
     for (;;) {
       const len = Math.min(window, this.r.length - off);
