@@ -4,16 +4,25 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 
 const calls = [];
+let ids = 0;
+let refuse = null; // an id whose chunks the host refuses
 globalThis.window = {
   pywebview: {
     api: {
-      save_begin: async (name) => (calls.push(["begin", name]), "id-1"),
-      save_chunk: async (id, text) => (calls.push(["chunk", id, Buffer.from(text, "base64")]), true),
+      save_begin: async (name) => (calls.push(["begin", name]), `id-${++ids}`),
+      archive_begin: async (name) => (calls.push(["archive begin", name]), `id-${++ids}`),
+      save_chunk: async (id, text) => {
+        if (id === refuse) throw new Error("chunk");
+        calls.push(["chunk", id, Buffer.from(text, "base64")]);
+        return true;
+      },
       save_finish: async (id) => (calls.push(["finish", id]), "/tmp/out.pdf"),
+      archive_finish: async (id) => (calls.push(["archive finish", id]), "kept.pdf"),
+      save_abort: async (id) => (calls.push(["abort", id]), true),
     },
   },
 };
-const { saveBytes, CHUNK_BYTES, Cancelled } = await import("../src/js/host.js");
+const { saveBytes, Upload, CHUNK_BYTES, Cancelled } = await import("../src/js/host.js");
 
 function piece(n, seed) {
   const p = new Uint8Array(n);
@@ -33,7 +42,7 @@ test("pieces arrive whole, in order, in bounded chunks, and are let go", async (
   assert.ok(chunks.every((c) => c.length <= CHUNK_BYTES));
   assert.deepEqual(Buffer.concat(chunks), expected);
   assert.deepEqual(calls[0], ["begin", "a.pdf"]);
-  assert.deepEqual(calls.at(-1), ["finish", "id-1"]);
+  assert.deepEqual(calls.at(-1), ["finish", calls[1][1]]);
   assert.deepEqual(progress.at(-1), [expected.length, expected.length]);
 });
 
@@ -46,4 +55,42 @@ test("a stop between chunks ends the sending without finishing", async () => {
     (e) => e instanceof Cancelled,
   );
   assert.ok(!calls.some((c) => c[0] === "finish"));
+  assert.equal(calls.at(-1)[0], "abort", "the host drops what it received");
+});
+
+const joined = (id) => Buffer.concat(calls.filter((c) => c[0] === "chunk" && c[1] === id).map((c) => c[2]));
+
+test("an upload sends pieces as they come; after a restart only the new ones count", async () => {
+  calls.length = 0;
+  const up = await Upload.begin("archive", "m.pdf");
+  const first = up.id;
+  up.push(piece(CHUNK_BYTES + 3, 1));
+  up.restart();
+  const b = piece(10, 2);
+  up.push(b);
+  const c = piece(CHUNK_BYTES, 3);
+  up.push(c);
+  const progress = [];
+  assert.equal(await up.finish({ onProgress: (sent, total) => progress.push([sent, total]) }), "kept.pdf");
+  assert.notEqual(up.id, first);
+  assert.deepEqual(joined(up.id), Buffer.concat([Buffer.from(b), Buffer.from(c)]));
+  assert.ok(calls.some((x) => x[0] === "abort" && x[1] === first), "the first one is dropped");
+  assert.deepEqual(calls.at(-1), ["archive finish", up.id]);
+  assert.deepEqual(progress.at(-1), [CHUNK_BYTES + 10, CHUNK_BYTES + 10]);
+  await up.abort(); // once finished, nothing to give up
+  assert.deepEqual(calls.at(-1), ["archive finish", up.id]);
+});
+
+test("a chunk the host refuses fails the upload, which is then given up", async () => {
+  calls.length = 0;
+  const up = await Upload.begin("save", "x.pdf");
+  refuse = up.id;
+  up.push(piece(100, 1));
+  up.push(piece(100, 2));
+  try {
+    await assert.rejects(up.finish(), /chunk/);
+  } finally {
+    refuse = null;
+  }
+  assert.deepEqual(calls.slice(1), [["abort", up.id]]);
 });

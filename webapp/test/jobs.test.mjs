@@ -15,13 +15,46 @@ function setup({ native = true, panels = [], produce } = {}) {
     },
     produce:
       produce ??
-      (async (pages, names, title, onProgress) => {
+      (async (pages, names, title, onProgress, { onPiece } = {}) => {
         onProgress(1, 2);
-        return [new Uint8Array(pages.length * 10)];
+        const bytes = new Uint8Array(pages.length * 10);
+        if (!onPiece) return [bytes];
+        onPiece(bytes.subarray(0, 20));
+        onPiece(bytes.subarray(20));
+        return [];
       }),
   };
+  const uploads = [];
   const host = {
     sizeOf: (pieces) => pieces.reduce((n, p) => n + p.length, 0),
+    // An upload that records what it was given.
+    beginUpload: async (kind, name, { stop }) => {
+      const up = {
+        kind,
+        bytes: 0,
+        restarts: 0,
+        state: "open",
+        push(piece) {
+          this.bytes += piece.length;
+        },
+        restart() {
+          this.restarts++;
+          this.bytes = 0;
+        },
+        async finish() {
+          if (stop()) throw Object.assign(new Error("cancelled"), { code: "cancelled" });
+          this.state = "finished";
+          log.push(`${kind} ${name} ${this.bytes}`);
+          if (kind === "archive") return name;
+          return panels.length ? panels.shift() : `/out/${name}`;
+        },
+        async abort() {
+          if (this.state === "open") this.state = "given up";
+        },
+      };
+      uploads.push(up);
+      return up;
+    },
     saveBytes: async (name, bytes, { stop }) => {
       if (stop()) throw Object.assign(new Error("cancelled"), { code: "cancelled" });
       log.push(`save ${name}`);
@@ -44,16 +77,51 @@ function setup({ native = true, panels = [], produce } = {}) {
       this.busyStates.push(on);
     },
   };
-  return { jobs: new Jobs({ wb, engine, host, ui }), wb, engine, ui, log };
+  return { jobs: new Jobs({ wb, engine, host, ui }), wb, engine, ui, log, uploads };
 }
 
-test("save: produced, handed to the host, busy exactly while it runs", async () => {
-  const { jobs, wb, ui, log } = setup();
+test("save and archive: sent to the host while produced, busy exactly while it runs", async () => {
+  const { jobs, wb, ui, log, uploads } = setup();
   const r = await jobs.save(wb.current());
   assert.deepEqual(r, { status: "saved", path: "/out/report.pdf", size: 50 });
-  assert.deepEqual(log, ["save report.pdf"]);
-  assert.deepEqual(ui.busyStates, [true, false]);
-  assert.deepEqual(ui.messages, ["success: saved"]);
+  assert.deepEqual(await jobs.archive(wb.current()), { status: "archived", name: "report.pdf", size: 50 });
+  assert.deepEqual(log, ["save report.pdf 50", "archive report.pdf 50"]);
+  assert.deepEqual(uploads.map((u) => u.state), ["finished", "finished"]);
+  assert.deepEqual(ui.busyStates, [true, false, true, false]);
+  assert.deepEqual(ui.messages, ["success: saved", "success: archived"]);
+});
+
+test("a document made again from its start is sent again; what does not finish is given up in the host", async () => {
+  const again = setup({
+    produce: async (pages, names, title, onProgress, { onPiece, onRestart }) => {
+      onPiece(new Uint8Array(7));
+      onRestart();
+      onPiece(new Uint8Array(30));
+      return [];
+    },
+  });
+  assert.deepEqual(await again.jobs.save(again.wb.current()), { status: "saved", path: "/out/report.pdf", size: 30 });
+  assert.deepEqual([again.uploads[0].restarts, again.log], [1, ["save report.pdf 30"]]);
+
+  let reject;
+  const failing = setup({
+    produce: (pages, names, title, onProgress, { onPiece }) => {
+      onPiece(new Uint8Array(9));
+      return new Promise((_, no) => (reject = no));
+    },
+  });
+  const saving = failing.jobs.save(failing.wb.current());
+  await new Promise((r) => setTimeout(r, 0));
+  reject(new Error("boom"));
+  assert.deepEqual(await saving, { status: "error", error: "boom" });
+  const cancelled = setup({ produce: () => new Promise((_, no) => (reject = no)) });
+  const archiving = cancelled.jobs.archive(cancelled.wb.current());
+  await new Promise((r) => setTimeout(r, 0));
+  cancelled.jobs.cancel();
+  reject(Object.assign(new Error("cancelled"), { code: "cancelled" }));
+  assert.deepEqual(await archiving, { status: "cancelled" });
+  assert.deepEqual([...failing.uploads, ...cancelled.uploads].map((u) => u.state), ["given up", "given up"]);
+  assert.deepEqual([failing.log, cancelled.log], [[], []]);
 });
 
 test("one job at a time; a cancelled panel, an engine failure and an empty document say so", async () => {
@@ -73,6 +141,7 @@ test("cancel stops the engine's production and frees the page", async () => {
   const { jobs, wb, engine, ui } = setup({ produce: () => new Promise((_, no) => (reject = no)) });
   const saving = jobs.save(wb.current());
   assert.equal(jobs.busy, true);
+  await new Promise((r) => setTimeout(r, 0));
   assert.equal(jobs.cancel(), true);
   assert.equal(jobs.cancel(), false, "once");
   assert.equal(engine.cancels, 1);

@@ -53,6 +53,10 @@
       keep("saved", saved);
       return `/mock/salvati/${name}`;
     },
+    save_abort: async (id) => {
+      parts.delete(id);
+      return true;
+    },
     archive_info: async () => ({ dir: "/mock/archivio" }),
     archive_finish: async (id) => {
       const p = takeBytes(id);

@@ -79,11 +79,15 @@ const ops = {
     const r = core.render(src, index, box);
     return { value: r, transfer: [r.data.buffer] };
   },
-  produce: async ({ pages, names, title }, id) => {
+  // With `stream`, each piece goes to the page as soon as it is written
+  // ({id, piece}), and {id, restart} says those sent so far are void.
+  produce: async ({ pages, names, title, stream }, id) => {
     cancelled = false;
     const pieces = await core.produce(pages, {
       names: new Map(names),
       title,
+      onPiece: stream ? (piece) => postMessage({ id, piece }, [piece.buffer]) : null,
+      onRestart: () => postMessage({ id, restart: true }),
       onStep: async (done, total) => {
         postMessage({ id, progress: [done, total] });
         await nextTask();

@@ -21,9 +21,17 @@ class Engine {
     if (this.worker) return this.worker;
     const w = new Worker(WORKER_URL, { type: "module" });
     w.onmessage = (e) => {
-      const { id, ok, value, error, progress } = e.data;
+      const { id, ok, value, error, progress, piece, restart } = e.data;
       const job = this.pending.get(id);
       if (!job) return;
+      if (piece) {
+        job.onPiece?.(piece);
+        return;
+      }
+      if (restart) {
+        job.onRestart?.();
+        return;
+      }
       if (progress) {
         job.onProgress?.(progress[0], progress[1]);
         return;
@@ -53,11 +61,11 @@ class Engine {
     this.onLost?.(error);
   }
 
-  call(op, args, { transfer = [], onProgress } = {}) {
+  call(op, args, { transfer = [], onProgress, onPiece, onRestart } = {}) {
     const w = this.start();
     const id = ++this.serial;
     return new Promise((resolve, reject) => {
-      this.pending.set(id, { resolve, reject, onProgress });
+      this.pending.set(id, { resolve, reject, onProgress, onPiece, onRestart });
       w.postMessage({ id, op, args }, transfer);
     });
   }
@@ -93,10 +101,13 @@ class Engine {
   }
 
   // pages: [{src, index, rotation}]; names: Map of source id to file name.
-  // Resolves to the document as a list of Uint8Array pieces.
-  produce(pages, names, title, onProgress) {
+  // Resolves to the document as a list of Uint8Array pieces; with onPiece,
+  // the pieces come to it as they are written instead (the list is empty),
+  // and onRestart() says that those given so far are void.
+  produce(pages, names, title, onProgress, { onPiece, onRestart } = {}) {
     const plain = pages.map((p) => ({ src: p.src, index: p.index, rotation: p.rotation || 0, blank: p.blank }));
-    return this.call("produce", { pages: plain, names: [...names], title }, { onProgress });
+    const stream = typeof onPiece === "function";
+    return this.call("produce", { pages: plain, names: [...names], title, stream }, { onProgress, onPiece, onRestart });
   }
 
   // Stops a running production at its next step; it rejects with "cancelled".

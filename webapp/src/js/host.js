@@ -79,45 +79,117 @@ export class Cancelled extends Error {
   code = "cancelled";
 }
 
-// Sends bytes as a pending save. onProgress(sent, total) after each chunk;
-// `stop()` true ends the sending with Cancelled. Chunks of 1 MiB: each goes
-// through Base64 text and a bridge message, so smaller chunks leave less
-// for the garbage collector at any moment.
-// A list of pieces is emptied as they are sent: a large document's bytes
-// are let go while it is handed over, not after.
-async function sendChunks(id, bytes, onProgress, stop) {
-  const total = sizeOf(bytes);
-  const pieces = piecesOf(bytes);
-  let sent = 0;
-  onProgress?.(0, total);
-  while (pieces.length) {
-    const piece = pieces[0];
+// A save or archive the host receives while its document is still being
+// made: pieces are sent in order as they are pushed, in chunks of
+// CHUNK_BYTES, each through Base64 text and a bridge message (smaller chunks
+// leave less for the garbage collector at any moment), and let go once
+// sent. `stop()` true ends the sending with Cancelled.
+export class Upload {
+  // kind: "save" or "archive".
+  static async begin(kind, name, { stop } = {}) {
+    const id = await api()[kind === "archive" ? "archive_begin" : "save_begin"](name);
+    return new Upload(kind, name, id, stop);
+  }
+
+  constructor(kind, name, id, stop) {
+    this.kind = kind;
+    this.name = name;
+    this.id = id;
+    this.stop = stop;
+    this.sent = 0;
+    this.total = 0;
+    this.onProgress = null;
+    this.chain = Promise.resolve();
+    this.ended = false;
+  }
+
+  push(piece) {
+    this.total += piece.length;
+    this.chain = this.chain.then(() => this.send(piece));
+    this.chain.catch(() => {}); // kept for finish()
+  }
+
+  async send(piece) {
     for (const [start, end] of chunkRanges(piece.length, CHUNK_BYTES)) {
-      if (stop?.()) throw new Cancelled("cancelled");
-      await api().save_chunk(id, bytesToBase64(piece.subarray(start, end)));
-      sent += end - start;
-      onProgress?.(sent, total);
+      if (this.stop?.()) throw new Cancelled("cancelled");
+      await api().save_chunk(this.id, bytesToBase64(piece.subarray(start, end)));
+      this.sent += end - start;
+      this.onProgress?.(this.sent, this.total);
     }
-    pieces.shift();
+  }
+
+  // What was sent is void: the host drops it, and the document starts again.
+  restart() {
+    this.total = 0;
+    this.chain = this.chain.then(async () => {
+      const old = this.id;
+      this.id = await api()[this.kind === "archive" ? "archive_begin" : "save_begin"](this.name);
+      this.sent = 0;
+      await api().save_abort(old);
+    });
+    this.chain.catch(() => {});
+  }
+
+  // Sends what is left and ends it: the written path (null when the user
+  // cancelled the panel), or the name the archive stored it under. A
+  // failure or a stop gives the upload up before it is thrown.
+  async finish({ onProgress, onPanel } = {}) {
+    this.onProgress = onProgress;
+    onProgress?.(this.sent, this.total);
+    try {
+      await this.chain;
+    } catch (e) {
+      await this.abort();
+      throw e;
+    }
+    this.ended = true;
+    onPanel?.();
+    if (this.kind === "archive") {
+      const stored = await api().archive_finish(this.id);
+      if (typeof stored !== "string" || stored === "") throw new Error("missing");
+      return stored;
+    }
+    const path = await api().save_finish(this.id);
+    return typeof path === "string" && path !== "" ? path : null;
+  }
+
+  // Gives it up (the host drops what it received); safe to call at any time.
+  async abort() {
+    if (this.ended) return;
+    this.ended = true;
+    try {
+      await this.chain;
+    } catch {
+      /* what failed is given up below */
+    }
+    try {
+      await api().save_abort(this.id);
+    } catch {
+      /* an older host keeps it until it quits */
+    }
   }
 }
 
+export function beginUpload(kind, name, options) {
+  return Upload.begin(kind, name, options);
+}
+
+// Sends a whole document as a pending save. A list of pieces is emptied as
+// they are queued: each is let go once sent, not after the last.
+async function sendAll(kind, name, bytes, { onProgress, onPanel, stop }) {
+  const upload = await Upload.begin(kind, name, { stop });
+  for (const piece of piecesOf(bytes).splice(0)) upload.push(piece);
+  return upload.finish({ onProgress, onPanel });
+}
+
 // Returns the written path, or null when the user cancelled the panel.
-export async function saveBytes(name, bytes, { onProgress, onPanel, stop } = {}) {
-  const id = await api().save_begin(name);
-  await sendChunks(id, bytes, onProgress, stop);
-  onPanel?.();
-  const path = await api().save_finish(id);
-  return typeof path === "string" && path !== "" ? path : null;
+export function saveBytes(name, bytes, { onProgress, onPanel, stop } = {}) {
+  return sendAll("save", name, bytes, { onProgress, onPanel, stop });
 }
 
 // Returns the name under which the archive stored the file.
-export async function archiveBytes(name, bytes, { onProgress, stop } = {}) {
-  const id = await api().archive_begin(name);
-  await sendChunks(id, bytes, onProgress, stop);
-  const stored = await api().archive_finish(id);
-  if (typeof stored !== "string" || stored === "") throw new Error("missing");
-  return stored;
+export function archiveBytes(name, bytes, { onProgress, stop } = {}) {
+  return sendAll("archive", name, bytes, { onProgress, stop });
 }
 
 export async function archiveInfo() {

@@ -7,6 +7,7 @@
 // announced to the host).
 
 import { pdfName, baseName } from "./model.js";
+import { Cancelled } from "./host.js";
 
 export function isCancel(e) {
   return e?.code === "cancelled";
@@ -56,12 +57,17 @@ export class Jobs {
     return true;
   }
 
-  // A document's bytes as pieces; the engine reports its steps.
-  produce(pages, title, label = this.ui.t("producing"), share = [0, 1]) {
+  // A document's bytes as pieces; the engine reports its steps. `handlers`
+  // ({onPiece, onRestart}) takes the pieces as they are written instead.
+  produce(pages, title, label = this.ui.t("producing"), share = [0, 1], handlers = {}) {
     const { ui, wb } = this;
     ui.progress(label, share[0]);
-    return this.engine.produce(pages, wb.sourceNames(pages), title, (done, total) =>
-      ui.progress(label, total ? share[0] + (share[1] - share[0]) * (done / total) : null),
+    return this.engine.produce(
+      pages,
+      wb.sourceNames(pages),
+      title,
+      (done, total) => ui.progress(label, total ? share[0] + (share[1] - share[0]) * (done / total) : null),
+      handlers,
     );
   }
 
@@ -93,61 +99,95 @@ export class Jobs {
     }
   }
 
+  // Makes the document and sends it to the host ("save" or "archive" under
+  // `name`) while it is made: each piece goes as soon as the engine has
+  // written it, so a large document is never whole in the page. Resolves to
+  // {size, answer} (the upload's finish(): the path, null for a cancelled
+  // panel, or the archived name) or {failed} (reported); a cancel passes
+  // through. Whatever does not finish is given up in the host.
+  async produceAndSend(doc, kind, name, job, { label, onPanel }) {
+    const { ui, host } = this;
+    const failedKey = kind === "archive" ? "archiveFailed" : "saveFailed";
+    let upload;
+    try {
+      upload = await host.beginUpload(kind, name, { stop: () => job.cancelled });
+    } catch (e) {
+      return { failed: this.failure(failedKey, e) };
+    }
+    let size = 0;
+    try {
+      // Cancelled while the host was asked: the engine has not started.
+      if (job.cancelled) throw new Cancelled("cancelled");
+      try {
+        await this.produce(doc.pages.slice(), baseName(doc.name), undefined, undefined, {
+          onPiece: (piece) => {
+            size += piece.length;
+            upload.push(piece);
+          },
+          onRestart: () => {
+            size = 0;
+            upload.restart();
+          },
+        });
+      } catch (e) {
+        if (isCancel(e)) throw e;
+        return { failed: this.failure("produceFailed", e) };
+      }
+      try {
+        const answer = await upload.finish({
+          onProgress: (sent, total) => ui.progress(ui.t(label), total ? sent / total : 1),
+          onPanel,
+        });
+        return { size, answer };
+      } catch (e) {
+        if (isCancel(e)) throw e;
+        return { failed: this.failure(failedKey, e) };
+      }
+    } finally {
+      upload.abort();
+    }
+  }
+
   // Save… (a download outside the host).
   save(doc) {
     const { ui, host } = this;
     const refused = this.checkDoc(doc);
     if (refused) return Promise.resolve(refused);
     return this.run(async (job) => {
-      const made = await this.produceDoc(doc);
-      if (made.failed) return made.failed;
-      const { bytes, size } = made;
       const name = pdfName(doc.name);
       if (!ui.native()) {
-        host.downloadBytes(name, bytes);
+        const made = await this.produceDoc(doc);
+        if (made.failed) return made.failed;
+        host.downloadBytes(name, made.bytes);
         ui.message("success", ui.t("downloaded", { name }));
-        return { status: "downloaded", name, size };
+        return { status: "downloaded", name, size: made.size };
       }
-      try {
-        const path = await host.saveBytes(name, bytes, {
-          onProgress: (sent, total) => ui.progress(ui.t("sending"), total ? sent / total : 1),
-          onPanel: () => ui.progress(ui.t("choosePlace"), null),
-          stop: () => job.cancelled,
-        });
-        if (path === null) {
-          ui.message("info", ui.t("saveCancelled"));
-          return { status: "cancelled" };
-        }
-        ui.message("success", ui.t("saved", { path }));
-        return { status: "saved", path, size };
-      } catch (e) {
-        if (isCancel(e)) throw e;
-        return this.failure("saveFailed", e);
+      const sent = await this.produceAndSend(doc, "save", name, job, {
+        label: "sending",
+        onPanel: () => ui.progress(ui.t("choosePlace"), null),
+      });
+      if (sent.failed) return sent.failed;
+      const { size, answer: path } = sent;
+      if (path === null) {
+        ui.message("info", ui.t("saveCancelled"));
+        return { status: "cancelled" };
       }
+      ui.message("success", ui.t("saved", { path }));
+      return { status: "saved", path, size };
     });
   }
 
   // Keep in archive (host only).
   archive(doc) {
-    const { ui, host } = this;
+    const { ui } = this;
     if (!ui.native()) return Promise.resolve({ status: "unavailable" });
     const refused = this.checkDoc(doc);
     if (refused) return Promise.resolve(refused);
     return this.run(async (job) => {
-      const made = await this.produceDoc(doc);
-      if (made.failed) return made.failed;
-      const { bytes, size } = made;
-      try {
-        const stored = await host.archiveBytes(pdfName(doc.name), bytes, {
-          onProgress: (sent, total) => ui.progress(ui.t("archiving"), total ? sent / total : 1),
-          stop: () => job.cancelled,
-        });
-        ui.message("success", ui.t("archived", { name: stored }));
-        return { status: "archived", name: stored, size };
-      } catch (e) {
-        if (isCancel(e)) throw e;
-        return this.failure("archiveFailed", e);
-      }
+      const sent = await this.produceAndSend(doc, "archive", pdfName(doc.name), job, { label: "archiving" });
+      if (sent.failed) return sent.failed;
+      ui.message("success", ui.t("archived", { name: sent.answer }));
+      return { status: "archived", name: sent.answer, size: sent.size };
     });
   }
 
