@@ -2,7 +2,7 @@
 // simple parsers.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { parsePdfValue, decodeString, textString, byteString, destArray, WrittenPdf } from "../src/js/pdfpatch.js";
+import { parsePdfValue, decodeString, textString, byteString, destArray, WrittenPdf, KeptObjects } from "../src/js/pdfpatch.js";
 import { latin1 } from "../src/js/pdfbytes.js";
 
 test("values: references, numbers, nested strings, comments", () => {
@@ -91,5 +91,40 @@ test("latin1 reads short and long byte runs alike", () => {
   const bytes = Uint8Array.from({ length: 20000 }, (_, i) => 32 + (i % 200));
   for (const [from, to] of [[0, 0], [5, 6], [10, 74], [10, 75], [0, 20000], [8190, 8200]]) {
     assert.equal(latin1(bytes, from, to), String.fromCharCode(...bytes.subarray(from, to)), `${from}-${to}`);
+  }
+});
+
+test("kept objects are read back whole by where they were written, across blocks; nothing else is found", () => {
+  const kept = new KeptObjects(64);
+  const bytes = (n, seed) => Uint8Array.from({ length: n }, (_, i) => (i * 7 + seed) & 0xff);
+  // [written at, length, appended in how many parts]; gaps between them are
+  // objects not kept.
+  const table = [
+    [0, 10, 1],
+    [30, 40, 2], // does not fit beside the first: starts a block
+    [70, 60, 3],
+    [500, 200, 2], // larger than a block
+    [900, 1, 1],
+  ];
+  const made = [];
+  for (const [pos, n, parts] of table) {
+    const b = bytes(n, pos);
+    kept.begin();
+    for (let k = 0; k < parts; k++) kept.append(b, Math.floor((k * n) / parts), Math.floor(((k + 1) * n) / parts));
+    kept.close(pos);
+    made.push([pos, b]);
+  }
+  kept.length = 1000;
+  for (const [pos, b] of made) {
+    assert.deepEqual(kept.bytes(pos, pos + 10_000), b, `object at ${pos}`);
+    assert.deepEqual(kept.bytes(pos + 1, pos + 3), b.subarray(1, 3));
+    const into = new Uint8Array(b.length);
+    kept.copy(into, pos);
+    assert.deepEqual(into, b);
+    assert.ok(kept.has(pos) && kept.has(pos + b.length - 1));
+  }
+  for (const gap of [10, 29, 130, 499, 700, 901, 5000]) {
+    assert.equal(kept.has(gap), false, `${gap}`);
+    assert.equal(kept.bytes(gap, gap + 5).length, 0);
   }
 });

@@ -732,13 +732,13 @@ class Writer {
     if (!this.kept) return;
     this.rec = this.fill;
     this.recPos = this.pos;
-    this.recAt = this.kept.fill;
+    this.kept.begin();
   }
 
   keepEnd() {
     if (this.rec < 0) return;
     this.kept.append(this.piece, this.rec, this.fill);
-    this.kept.close(this.recPos, this.recAt);
+    this.kept.close(this.recPos);
     this.rec = -1;
   }
 

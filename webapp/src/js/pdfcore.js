@@ -22,6 +22,9 @@ const BLOB_SLICE = 4 * 1024 * 1024;
 
 // Bytes handed out per piece of a written document.
 export const PIECE = 4 * 1024 * 1024;
+// ... and per piece handed on while it is written: as much as the page
+// sends to the host at a time, so that little waits between the two.
+export const HANDED_PIECE = 1024 * 1024;
 
 export class EngineError extends Error {
   constructor(code, message) {
@@ -390,7 +393,7 @@ export class PdfCore {
       pageCounts,
       title,
       onStep,
-      pieceSize: PIECE,
+      pieceSize: sink ? HANDED_PIECE : PIECE,
       sink,
       layout,
     });

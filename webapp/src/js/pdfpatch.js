@@ -75,40 +75,64 @@ export class ChunkReader {
 // needs (pages, links, actions, the catalog) once the document itself has
 // been handed on. Reads outside them find nothing.
 export class KeptObjects {
-  constructor() {
-    this.buf = new Uint8Array(64 * 1024);
+  // Copies go into blocks of `block` bytes (one larger for a larger
+  // object), each copy whole in one block: nothing is copied twice as the
+  // store grows.
+  constructor(block = 1024 * 1024) {
+    this.block = block;
+    this.blocks = [];
+    this.buf = new Uint8Array(0); // the block being filled
     this.fill = 0;
-    this.pos = []; // where each kept object was written, ascending
-    this.at = []; // where its copy starts in buf
-    this.len = [];
+    this.n = 0;
+    this.pos = new Float64Array(1024); // where each kept object was written, ascending
+    this.at = new Int32Array(1024); // its block, then its start there
+    this.start = new Int32Array(1024);
+    this.len = new Int32Array(1024);
     this.length = 0; // the written document's length, set when it is done
+    this.open = 0; // where the copy being made starts in buf
   }
 
-  // Adds bytes to the copy being made.
+  // Adds bytes to the copy being made (begun with begin()).
   append(b, from, to) {
     const n = to - from;
     if (this.fill + n > this.buf.length) {
-      let size = this.buf.length * 2;
-      while (size < this.fill + n) size *= 2;
-      const buf = new Uint8Array(size);
-      buf.set(this.buf.subarray(0, this.fill));
+      // The copy so far moves to a new block, with room for the rest.
+      const made = this.fill - this.open;
+      const buf = new Uint8Array(Math.max(this.block, 2 * (made + n)));
+      buf.set(this.buf.subarray(this.open, this.fill));
+      this.blocks.push(buf);
       this.buf = buf;
+      this.fill = made;
+      this.open = 0;
     }
     this.buf.set(b.subarray(from, to), this.fill);
     this.fill += n;
   }
 
-  // Ends a copy begun at `start` in buf, of the object written at `pos`.
-  close(pos, start) {
-    this.pos.push(pos);
-    this.at.push(start);
-    this.len.push(this.fill - start);
+  begin() {
+    this.open = this.fill;
+  }
+
+  // Ends the copy of the object written at `pos`.
+  close(pos) {
+    if (this.n === this.pos.length) {
+      for (const key of ["pos", "at", "start", "len"]) {
+        const a = new this[key].constructor(this.n * 2);
+        a.set(this[key]);
+        this[key] = a;
+      }
+    }
+    this.pos[this.n] = pos;
+    this.at[this.n] = this.blocks.length - 1;
+    this.start[this.n] = this.open;
+    this.len[this.n] = this.fill - this.open;
+    this.n++;
   }
 
   // The kept object holding written position `from`, or -1.
   find(from) {
     let lo = 0;
-    let hi = this.pos.length - 1;
+    let hi = this.n - 1;
     while (lo <= hi) {
       const mid = (lo + hi) >> 1;
       if (this.pos[mid] > from) hi = mid - 1;
@@ -126,8 +150,8 @@ export class KeptObjects {
   bytes(from, to) {
     const k = this.find(from);
     if (k < 0) return new Uint8Array(0);
-    const s = this.at[k] + (from - this.pos[k]);
-    return this.buf.subarray(s, Math.min(this.at[k] + this.len[k], s + (to - from)));
+    const s = this.start[k] + (from - this.pos[k]);
+    return this.blocks[this.at[k]].subarray(s, Math.min(this.start[k] + this.len[k], s + (to - from)));
   }
 
   copy(into, from) {
