@@ -311,7 +311,8 @@ export class PdfCore {
   // document is handed on while it is made instead of held whole; none are
   // returned then. onRestart(): the pieces handed so far are void, and the
   // document comes again from its start (the copy gave way to the engine).
-  async produce(pages, { names: fileNames = new Map(), title = "", onStep = () => {}, onPiece = null, onRestart = () => {} } = {}) {
+  async produce(pages, options = {}) {
+    const { names: fileNames = new Map(), title = "", onStep = () => {}, onPiece = null, onRestart = () => {} } = options;
     const total = pages.length * 2 + 4;
     let pieces = null;
     let layout = null;
