@@ -87,8 +87,11 @@ export class Cancelled extends Error {
 export class Upload {
   // kind: "save" or "archive".
   static async begin(kind, name, { stop } = {}) {
-    const id = await api()[kind === "archive" ? "archive_begin" : "save_begin"](name);
-    return new Upload(kind, name, id, stop);
+    return new Upload(kind, name, await Upload.open(kind, name), stop);
+  }
+
+  static open(kind, name) {
+    return kind === "archive" ? api().archive_begin(name) : api().save_begin(name);
   }
 
   constructor(kind, name, id, stop) {
@@ -123,7 +126,7 @@ export class Upload {
     this.total = 0;
     this.chain = this.chain.then(async () => {
       const old = this.id;
-      this.id = await api()[this.kind === "archive" ? "archive_begin" : "save_begin"](this.name);
+      this.id = await Upload.open(this.kind, this.name);
       this.sent = 0;
       await api().save_abort(old);
     });
