@@ -74,7 +74,7 @@ const ops = {
   open: async ({ src, bytes, blob, password }) =>
     opened(src, blob ? await core.openBlob(src, blob, password) : core.open(src, new Uint8Array(bytes), password)),
   unlock: ({ src, password }) => opened(src, core.unlock(src, password)),
-  sizes: ({ src, from }) => core.pageSizes(src, from, core.pageCount(src)),
+  sizes: ({ src, from }) => core.allPageSizes(src, from),
   render: ({ src, index, box }) => {
     const r = core.render(src, index, box);
     return { value: r, transfer: [r.data.buffer] };
