@@ -113,13 +113,16 @@ test("passwords: owner-only opens; user password asked, wrong refused, right one
     assert.equal(o.pages, 3);
     const savedOwner = concat(await core.produce(all(o.id, 3)));
     assert.deepEqual(core.lastWrite, { how: "engine", why: "encrypted" });
-    // The handle of their own opens with the source's password too.
-    assert.deepEqual(core.allPageSizes(o.id), core.pageSizes(o.id, 0, 3));
 
     const id = "locked";
     assert.throws(() => core.open(id, readFileSync(user)), (e) => e.code === "password");
     assert.throws(() => core.unlock(id, "wrong"), (e) => e.code === "password");
     assert.equal(core.unlock(id, "geheim").pages, 3);
+    // Opened afresh (a new handle), it needs its password again.
+    const handle = core.sources.get(id).doc;
+    core.refresh(id);
+    assert.notEqual(core.sources.get(id).doc, handle);
+    assert.equal(core.pageCount(id), 3);
     const savedUser = concat(await core.produce(all(id, 3)));
 
     for (const [what, bytes] of [["owner", savedOwner], ["user", savedUser]]) {
@@ -264,20 +267,23 @@ test("when the structure cannot be added to the copy, the engine writes the job"
   core.close(a.id);
 });
 
-test("all page sizes, read through a handle of their own, are the document's; asked again, the engine's memory stays", { skip }, async () => {
-  const a = open(makeFixturePdf(5, "A"));
-  const b = open(makeFixturePdf(2, "B"));
-  const rotated = concat(await core.produce([{ src: a.id, index: 0, rotation: 90 }, ...all(b.id, 2)]));
-  const r = open(rotated);
-  assert.deepEqual(core.allPageSizes(r.id), core.pageSizes(r.id, 0, 3));
-  assert.deepEqual(core.allPageSizes(r.id, 1), core.pageSizes(r.id, 1, 3));
-  assert.deepEqual(core.allPageSizes(r.id).map((s) => s.map(Math.round)), [[400, 300], [300, 410], [310, 410]]);
-  // Asked again and again, the engine's heap does not grow.
+test("a source's handle opened afresh: the same pages, drawings, bookmarks and links; the engine's memory stays", { skip }, async () => {
+  const a = open(makeFixturePdf(3, "A", { outline: true, links: true }));
+  const before = { sizes: core.pageSizes(a.id, 0, 3), outline: core.outline(a.id), links: core.linkTargets(a.id, 1), drawn: core.render(a.id, 2, 120) };
   const heap = core.M.HEAPU8.length;
-  for (let k = 0; k < 50; k++) core.allPageSizes(r.id);
+  for (let k = 0; k < 50; k++) {
+    core.refresh(a.id);
+    core.render(a.id, k % 3, 120);
+  }
   assert.equal(core.M.HEAPU8.length, heap);
-  for (const d of [a, b, r]) core.close(d.id);
-  assert.throws(() => core.allPageSizes(r.id), (e) => e.code === "closed");
+  assert.deepEqual(
+    { sizes: core.pageSizes(a.id, 0, 3), outline: core.outline(a.id), links: core.linkTargets(a.id, 1), drawn: core.render(a.id, 2, 120) },
+    before,
+  );
+  const out = await produce("copy", all(a.id, 3));
+  assert.deepEqual(linkMap(out), [[1, 2], [2, 0], [0, 1]]);
+  core.close(a.id);
+  assert.throws(() => core.refresh(a.id), (e) => e.code === "closed");
 });
 
 // The document's /ID is random; everything else must match.

@@ -74,7 +74,13 @@ const ops = {
   open: async ({ src, bytes, blob, password }) =>
     opened(src, blob ? await core.openBlob(src, blob, password) : core.open(src, new Uint8Array(bytes), password)),
   unlock: ({ src, password }) => opened(src, core.unlock(src, password)),
-  sizes: ({ src, from }) => core.allPageSizes(src, from),
+  // Asked once the first screen is drawn: then the source's handle is
+  // opened afresh, which gives back what the engine parsed so far.
+  sizes: ({ src, from }) => {
+    const sizes = core.pageSizes(src, from, core.pageCount(src));
+    core.refresh(src);
+    return sizes;
+  },
   render: ({ src, index, box }) => {
     const r = core.render(src, index, box);
     return { value: r, transfer: [r.data.buffer] };

@@ -127,27 +127,17 @@ export class PdfCore {
     return this.P.FPDF_GetPageCount(this.source(id).doc);
   }
 
-  // Sizes of a source's pages from `from` on, as pageSize() gives them, read
-  // through a handle of their own that is closed after: the engine keeps
-  // what it parses for as long as a handle is open, and a large manual's page
-  // dictionaries alone took about 12 MB of its memory for good. Freed, that
-  // memory serves the thumbnails and saves that follow.
-  allPageSizes(id, from = 0) {
+  // Opens a source's handle afresh. The engine keeps what it parses (page
+  // dictionaries, fonts, images) for as long as a handle is open: after a
+  // large manual's first screen and the reading of all its page sizes that
+  // was about 12 MB for good. Given back, that memory serves the thumbnails
+  // and saves that follow. Nothing outside holds the handle between calls.
+  refresh(id) {
     const s = this.source(id);
-    const doc = this.P.FPDF_LoadMemDocument64(s.ptr, s.size, s.password);
-    if (!doc) return this.pageSizes(id, from, this.pageCount(id));
-    const box = this.malloc(8);
-    try {
-      const out = [];
-      const n = this.P.FPDF_GetPageCount(doc);
-      for (let i = from; i < n; i++) {
-        out.push(this.P.FPDF_GetPageSizeByIndexF(doc, i, box) ? [this.M.HEAPF32[box >> 2], this.M.HEAPF32[(box >> 2) + 1]] : null);
-      }
-      return out;
-    } finally {
-      this.free(box);
-      this.P.FPDF_CloseDocument(doc);
-    }
+    const fresh = this.P.FPDF_LoadMemDocument64(s.ptr, s.size, s.password);
+    if (!fresh) return;
+    this.P.FPDF_CloseDocument(s.doc);
+    s.doc = fresh;
   }
 
   // Sizes of pages [from, to) of a source, as pageSize() gives them.
