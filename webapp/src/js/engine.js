@@ -123,9 +123,6 @@ class Engine {
 
 export const engine = new Engine();
 
-// Renders pages to image URLs, a few at a time. The pages asked for last
-// come first (the ones the user scrolled to); among those asked for
-// together, the first page comes first (the top of the screen).
 // A drawn page ({width, height, data} from the engine) as a PNG object URL.
 export async function imageUrl({ width, height, data }) {
   const canvas = document.createElement("canvas");
@@ -137,6 +134,9 @@ export async function imageUrl({ width, height, data }) {
   return URL.createObjectURL(blob);
 }
 
+// Renders pages to image URLs, a few at a time. The pages asked for last
+// come first (the ones the user scrolled to); among those asked for
+// together, the first page comes first (the top of the screen).
 export class ThumbnailRenderer {
   // Several drawings are asked for at once, so that the engine keeps
   // working while this thread lays out a large document's cards.

@@ -57,9 +57,10 @@ export class Jobs {
     return true;
   }
 
-  // A document's bytes as pieces; the engine reports its steps. `handlers`
-  // ({onPiece, onRestart}) takes the pieces as they are written instead.
-  produce(pages, title, label = this.ui.t("producing"), share = [0, 1], handlers = {}) {
+  // A document's bytes as pieces; the engine reports its steps, shown under
+  // `label` as the `share` of the progress bar. onPiece and onRestart take
+  // the pieces as they are written instead (see Engine.produce).
+  produce(pages, title, { label = this.ui.t("producing"), share = [0, 1], onPiece, onRestart } = {}) {
     const { ui, wb } = this;
     ui.progress(label, share[0]);
     return this.engine.produce(
@@ -67,7 +68,7 @@ export class Jobs {
       wb.sourceNames(pages),
       title,
       (done, total) => ui.progress(label, total ? share[0] + (share[1] - share[0]) * (done / total) : null),
-      handlers,
+      { onPiece, onRestart },
     );
   }
 
@@ -119,7 +120,7 @@ export class Jobs {
       // Cancelled while the host was asked: the engine has not started.
       if (job.cancelled) throw new Cancelled("cancelled");
       try {
-        await this.produce(doc.pages.slice(), baseName(doc.name), undefined, undefined, {
+        await this.produce(doc.pages.slice(), baseName(doc.name), {
           onPiece: (piece) => {
             size += piece.length;
             upload.push(piece);
@@ -205,7 +206,7 @@ export class Jobs {
         const label = ui.t("splitPart", { k: k + 1, n: parts.length, name: part.name });
         let bytes;
         try {
-          bytes = await this.produce(part.pages, baseName(part.name), label, [k / parts.length, (k + 0.5) / parts.length]);
+          bytes = await this.produce(part.pages, baseName(part.name), { label, share: [k / parts.length, (k + 0.5) / parts.length] });
         } catch (e) {
           if (isCancel(e)) throw e;
           return this.failure("produceFailed", e);

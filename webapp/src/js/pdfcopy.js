@@ -726,6 +726,7 @@ class Writer {
     this.fill = 0;
     this.pos = 0;
     this.rec = -1; // where the object being kept starts in this piece
+    this.recPos = 0; // ... and in the document
   }
 
   keepStart() {
