@@ -3,12 +3,13 @@
 // must find it well formed.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { mkdtempSync, writeFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { makeCore } from "./pdfium.mjs";
 import { makeWarmUpPdf } from "../src/js/warmup.js";
+import { glyphWidth } from "../src/js/warmfonts.js";
 
 const core = await makeCore();
 
@@ -32,6 +33,88 @@ test("the warm-up document opens and every page draws text, shapes and its image
     }
   } finally {
     core.close("warm");
+  }
+});
+
+// The bounding box, control points included, of the outline PDFium reads
+// for character `unicode` of `font`, in thousandths of an em (font units).
+function glyphBox(P, M, font, unicode) {
+  const path = P.FPDFFont_GetGlyphPath(font, unicode, 1);
+  assert.ok(path, `glyph ${unicode} has an outline`);
+  const xy = core.malloc(8);
+  const box = [Infinity, Infinity, -Infinity, -Infinity];
+  try {
+    for (let i = 0; i < P.FPDFGlyphPath_CountGlyphSegments(path); i++) {
+      assert.ok(P.FPDFPathSegment_GetPoint(P.FPDFGlyphPath_GetGlyphPathSegment(path, i), xy, xy + 4));
+      const [x, y] = [M.HEAPF32[xy >> 2], M.HEAPF32[(xy >> 2) + 1]];
+      box[0] = Math.min(box[0], x);
+      box[1] = Math.min(box[1], y);
+      box[2] = Math.max(box[2], x);
+      box[3] = Math.max(box[3], y);
+    }
+  } finally {
+    core.free(xy);
+  }
+  return box.map((v) => Math.round(v * 1000));
+}
+
+// A font program the engine could not read would be replaced by a
+// look-alike without a word: the warm-up would then leave that reader cold.
+test("the engine reads each embedded font of the warm-up document from its own program", { skip: !core && "no engine" }, async () => {
+  const { P, M } = core;
+  core.open("warm", await makeWarmUpPdf());
+  const page = P.FPDF_LoadPage(core.source("warm").doc, 0);
+  try {
+    const seen = new Map();
+    for (let i = 0; i < P.FPDFPage_CountObjects(page); i++) {
+      const obj = P.FPDFPage_GetObject(page, i);
+      if (P.FPDFPageObj_GetType(obj) !== 1) continue; // text
+      const font = P.FPDFTextObj_GetFont(obj);
+      const need = P.FPDFFont_GetBaseFontName(font, 0, 0);
+      const buf = core.malloc(need);
+      P.FPDFFont_GetBaseFontName(font, buf, need);
+      const name = M.UTF8ToString(buf);
+      core.free(buf);
+      // The subset tag comes off simple fonts' names.
+      const base = name.replace(/^[A-Z]{6}\+/, "");
+      if (base.startsWith("QuibraWarm") && !seen.has(base)) seen.set(base, font);
+    }
+    assert.deepEqual([...seen.keys()].sort(), ["QuibraWarmCFF", "QuibraWarmCID", "QuibraWarmT1"]);
+    for (const [name, font] of seen) {
+      assert.equal(P.FPDFFont_GetIsEmbedded(font), 1, name);
+      // "A" as drawn: its outer contour runs from y = 0 to 700, and its
+      // sides bulge 90 units out of x = 50 and the width less 110.
+      assert.deepEqual(glyphBox(P, M, font, 0x41), [-40, 0, glyphWidth(1) - 20, 700], name);
+    }
+  } finally {
+    P.FPDF_ClosePage(page);
+    core.close("warm");
+  }
+});
+
+test("poppler reads the warm-up document's embedded fonts without a complaint", async (t) => {
+  try {
+    execFileSync("pdffonts", ["-v"], { stdio: "ignore" });
+  } catch {
+    return t.skip("poppler-utils is not installed");
+  }
+  const dir = mkdtempSync(path.join(tmpdir(), "quibra-warm-"));
+  try {
+    const file = path.join(dir, "warm.pdf");
+    writeFileSync(file, await makeWarmUpPdf());
+    const fonts = execFileSync("pdffonts", [file], { encoding: "utf8" });
+    for (const [name, type] of [
+      ["QWARMA+QuibraWarmCID", "CID Type 0C"],
+      ["QWARMB+QuibraWarmCFF", "Type 1C"],
+      ["QWARMC+QuibraWarmT1", "Type 1"],
+    ]) {
+      assert.match(fonts, new RegExp(`^${name.replace("+", "\\+")}\\s+${type}\\s+\\S+\\s+yes`, "m"), name);
+    }
+    const drawn = spawnSync("pdftoppm", ["-r", "30", "-png", file, path.join(dir, "page")], { encoding: "utf8" });
+    assert.equal(drawn.status, 0);
+    assert.equal(drawn.stderr, "");
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
   }
 });
 

@@ -1,13 +1,18 @@
 // A document made to exercise what real PDFs make the engine do: compressed
-// content, dense text in the standard fonts with kerning, curves filled and
+// content, dense text with kerning in the standard fonts and in embedded
+// ones of each kind (CFF, CID-keyed CFF, Type 1, TrueType), curves filled and
 // stroked, dashes, clipping, colour spaces, a shading and an image. Drawing
 // it a few times before the user's first file lets the WebAssembly engine
 // compile its hot paths while the app is idle; drawn cold, the first screen
 // of a large manual takes several times longer.
 
 import { writePdf } from "./fixture.js";
+import { GLYPHS, glyphWidth, cffFont, type1Font } from "./warmfonts.js";
 
 const FONTS = ["Times-Roman", "Helvetica", "Courier", "Times-Italic", "Helvetica-Bold", "Times-Bold"];
+// The embedded fonts follow the standard ones; the first is CID-keyed.
+const EMBEDDED = ["QWARMA+QuibraWarmCID", "QWARMB+QuibraWarmCFF", "QWARMC+QuibraWarmT1"];
+const FONT_COUNT = FONTS.length + EMBEDDED.length;
 const WORDS = "the quick brown fox jumps over a lazy dog while zephyrs blow vexing daft Jim".split(" ");
 
 async function deflate(bytes) {
@@ -17,16 +22,28 @@ async function deflate(bytes) {
 
 const ascii = (s) => Uint8Array.from(s, (c) => c.charCodeAt(0));
 
+// A word as a string of font `font`: the embedded fonts have capitals only,
+// and no space (the kerning after each word spaces them).
+function shown(word, font) {
+  if (font <= FONTS.length) return `(${word} )`;
+  const caps = word.toUpperCase().replace(/[^A-Z]/g, "");
+  if (font === FONTS.length + 1) {
+    const cids = [...caps].map((c) => (c.charCodeAt(0) - 64).toString(16).padStart(4, "0"));
+    return `<${cids.join("")}> -250`;
+  }
+  return `(${caps}) -250`;
+}
+
 function pageContent(n, w, h) {
   const out = [];
   // Text: a column of lines in turn in each font, with kerning arrays.
   out.push("q 0 0 0 rg BT");
   let y = h - 40;
   for (let line = 0; y > 200; line++, y -= 11) {
-    const font = 1 + ((line + n) % FONTS.length);
+    const font = 1 + ((line + n) % FONT_COUNT);
     const words = [];
     for (let k = 0; k < 9; k++) words.push(WORDS[(line * 7 + k * 3 + n) % WORDS.length]);
-    const kerned = words.map((word, k) => `(${word} ) ${k % 3 ? -15 : 20}`).join(" ");
+    const kerned = words.map((word, k) => `${shown(word, font)} ${k % 3 ? -15 : 20}`).join(" ");
     out.push(`/F${font} ${8 + (line % 3)} Tf 1 0 0 1 36 ${y} Tm [${kerned}] TJ`);
   }
   out.push("ET Q");
@@ -55,12 +72,71 @@ function image() {
   return rows;
 }
 
+const FLAGS_SYMBOLIC = 4;
+const FLAGS_NONSYMBOLIC = 32;
+
+function descriptor(name, flags, file) {
+  return (
+    `<< /Type /FontDescriptor /FontName /${name} /Flags ${flags} /FontBBox [-80 -10 760 710] /ItalicAngle 0 ` +
+    `/Ascent 710 /Descent -10 /CapHeight 700 /StemV 80 ${file} >>`
+  );
+}
+
+// Adds the embedded fonts; returns their object numbers in EMBEDDED's order.
+async function embeddedFonts(add) {
+  const [cidName, cffName, t1Name] = EMBEDDED;
+  const widths = Array.from({ length: GLYPHS }, (_, i) => glyphWidth(i + 1));
+  const simple = (name, desc) =>
+    add(
+      `<< /Type /Font /Subtype /Type1 /BaseFont /${name} /FirstChar 65 /LastChar ${64 + GLYPHS} ` +
+        `/Widths [${widths.join(" ")}] /Encoding /WinAnsiEncoding /FontDescriptor ${desc} 0 R >>`,
+    );
+
+  const cid = await deflate(cffFont(cidName.split("+")[1], { cid: true }));
+  const cidFile = add(`<< /Subtype /CIDFontType0C /Filter /FlateDecode /Length ${cid.length} >>`, cid);
+  const cidDesc = add(descriptor(cidName, FLAGS_SYMBOLIC, `/FontFile3 ${cidFile} 0 R`));
+  const descendant = add(
+    `<< /Type /Font /Subtype /CIDFontType0 /BaseFont /${cidName} ` +
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> " +
+      `/FontDescriptor ${cidDesc} 0 R /DW 600 /W [1 [${widths.join(" ")}]] >>`,
+  );
+  // CIDs 1–26 are the capitals, as in TeX's output a map says so.
+  const cmap = await deflate(
+    ascii(
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n" +
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n" +
+        "/CMapName /Adobe-Identity-UCS def /CMapType 2 def\n" +
+        "1 begincodespacerange <0000> <FFFF> endcodespacerange\n" +
+        `1 beginbfrange <0001> <${GLYPHS.toString(16).padStart(4, "0")}> <0041> endbfrange\n` +
+        "endcmap CMapName currentdict /CMap defineresource pop end end\n",
+    ),
+  );
+  const toUnicode = add(`<< /Filter /FlateDecode /Length ${cmap.length} >>`, cmap);
+  const type0 = add(
+    `<< /Type /Font /Subtype /Type0 /BaseFont /${cidName} /Encoding /Identity-H ` +
+      `/DescendantFonts [${descendant} 0 R] /ToUnicode ${toUnicode} 0 R >>`,
+  );
+
+  const cff = await deflate(cffFont(cffName.split("+")[1]));
+  const cffFile = add(`<< /Subtype /Type1C /Filter /FlateDecode /Length ${cff.length} >>`, cff);
+  const cffFontId = simple(cffName, add(descriptor(cffName, FLAGS_NONSYMBOLIC, `/FontFile3 ${cffFile} 0 R`)));
+
+  const t1 = type1Font(t1Name.split("+")[1]);
+  const t1Bytes = await deflate(t1.bytes);
+  const [l1, l2, l3] = t1.lengths;
+  const t1File = add(`<< /Length1 ${l1} /Length2 ${l2} /Length3 ${l3} /Filter /FlateDecode /Length ${t1Bytes.length} >>`, t1Bytes);
+  const t1FontId = simple(t1Name, add(descriptor(t1Name, FLAGS_NONSYMBOLIC, `/FontFile ${t1File} 0 R`)));
+
+  return [type0, cffFontId, t1FontId];
+}
+
 // The document's bytes (a few pages, about 30 KB).
 export async function makeWarmUpPdf(pageCount = 3) {
   const [w, h] = [612, 792];
   const objects = []; // [header text, stream bytes or null]
   const add = (head, data = null) => objects.push([head, data]);
   const fonts = FONTS.map((name) => add(`<< /Type /Font /Subtype /Type1 /BaseFont /${name} /Encoding /WinAnsiEncoding >>`));
+  fonts.push(...(await embeddedFonts(add)));
   const shading = add(
     "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [300 80 560 190] /Extend [true true] " +
       "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0.8 0.2] /C1 [0.1 0.3 0.9] /N 1 >> >>",

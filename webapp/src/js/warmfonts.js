@@ -1,0 +1,252 @@
+// Font programs for the warm-up document, made here rather than shipped:
+// real PDFs embed their fonts (TeX output: CFF, CID-keyed CFF and Type 1;
+// office documents: TrueType), and the engine reads each kind with code of
+// its own. The glyphs are plain shapes, one per letter A–Z, with hints,
+// curves and a counter, so the parsers, charstring interpreters, hinter and
+// rasteriser all run.
+
+export const GLYPHS = 26;
+const EM = 1000;
+const latin1 = (s) => Uint8Array.from(s, (c) => c.charCodeAt(0));
+
+function concat(parts) {
+  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+  let at = 0;
+  for (const p of parts) {
+    out.set(p, at);
+    at += p.length;
+  }
+  return out;
+}
+
+const u16 = (v) => [(v >> 8) & 0xff, v & 0xff];
+const u32 = (v) => [(v >>> 24) & 0xff, (v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff];
+
+// Glyph `k` (1-based) as pen moves: an outer contour of lines and curves
+// and an inner counter drawn the other way round, varying with k.
+export function glyphWidth(k) {
+  return 560 + (k % 4) * 40;
+}
+
+function outline(k) {
+  const w = glyphWidth(k) - 60;
+  const inner = 300 - (k % 5) * 40;
+  const bulge = 60 + (k % 3) * 30;
+  return {
+    hstems: [
+      [0, 80],
+      [620, 80],
+    ],
+    vstems: [
+      [50, 80],
+      [w - 80, 80],
+    ],
+    contours: [
+      [
+        ["move", 50, 0],
+        ["line", w - 100, 0],
+        ["curve", bulge, 100, 0, 500, -bulge, 100],
+        ["line", -(w - 100), 0],
+        ["curve", -bulge, -100, 0, -500, bulge, -100],
+      ],
+      [
+        ["move", 100, 150],
+        ["line", 0, 400],
+        ["line", inner, 0],
+        ["line", 0, -400],
+      ],
+    ],
+  };
+}
+
+// ---- Charstrings ----
+
+// Type 1 and Type 2 charstrings share the small-integer forms.
+function csNumber(v, type2) {
+  if (v >= -107 && v <= 107) return [v + 139];
+  if (v >= 108 && v <= 1131) return [((v - 108) >> 8) + 247, (v - 108) & 0xff];
+  if (v >= -1131 && v <= -108) return [((-v - 108) >> 8) + 251, (-v - 108) & 0xff];
+  return type2 ? [28, ...u16(v & 0xffff)] : [255, ...u32(v)];
+}
+
+const OP = { hstem: 1, vstem: 3, line: 5, curve: 8, closepath: 9, hsbw: 13, endchar: 14, move: 21 };
+
+function charstring(k, type2) {
+  const out = [];
+  const put = (args, op) => {
+    for (const a of args) out.push(...csNumber(a, type2));
+    out.push(OP[op]);
+  };
+  if (!type2) put([0, glyphWidth(k)], "hsbw");
+  if (k === 0) {
+    put([], "endchar");
+    return Uint8Array.from(out);
+  }
+  const g = outline(k);
+  if (type2) {
+    // Each stem relative to the end of the one before.
+    const deltas = (stems) => {
+      let last = 0;
+      return stems.flatMap(([at, width]) => {
+        const d = [at - last, width];
+        last = at + width;
+        return d;
+      });
+    };
+    put(deltas(g.hstems), "hstem");
+    put(deltas(g.vstems), "vstem");
+  } else {
+    for (const [y, dy] of g.hstems) put([y, dy], "hstem");
+    for (const [x, dx] of g.vstems) put([x, dx], "vstem");
+  }
+  for (const contour of g.contours) {
+    for (const [op, ...args] of contour) put(args, op);
+    if (!type2) put([], "closepath");
+  }
+  put([], "endchar");
+  return Uint8Array.from(out);
+}
+
+// ---- CFF (FontFile3: /Type1C, or /CIDFontType0C when `cid`) ----
+
+function dictNumber(v) {
+  if (v >= -107 && v <= 107) return [v + 139];
+  if (v >= 108 && v <= 1131) return [((v - 108) >> 8) + 247, (v - 108) & 0xff];
+  if (v >= -1131 && v <= -108) return [((-v - 108) >> 8) + 251, (-v - 108) & 0xff];
+  return [29, ...u32(v)];
+}
+// An offset always takes five bytes, so that a dictionary's size does not
+// depend on where things end up.
+const dictOffset = (v) => [29, ...u32(v)];
+
+function dict(entries) {
+  const out = [];
+  for (const [operands, op] of entries) {
+    for (const o of operands) out.push(...(typeof o === "object" ? o : dictNumber(o)));
+    out.push(...(Array.isArray(op) ? op : [op]));
+  }
+  return Uint8Array.from(out);
+}
+
+function index(items) {
+  if (items.length === 0) return Uint8Array.of(0, 0);
+  const total = items.reduce((n, i) => n + i.length, 0) + 1;
+  const offSize = total < 0x100 ? 1 : total < 0x10000 ? 2 : total < 0x1000000 ? 3 : 4;
+  const head = [...u16(items.length), offSize];
+  let offset = 1;
+  const put = (v) => {
+    for (let b = offSize - 1; b >= 0; b--) head.push((v >>> (8 * b)) & 0xff);
+  };
+  put(offset);
+  for (const item of items) put((offset += item.length));
+  return concat([Uint8Array.from(head), ...items]);
+}
+
+const BBOX = [-80, -10, 760, 710];
+
+export function cffFont(name, { cid = false } = {}) {
+  const glyphs = [];
+  for (let k = 0; k <= GLYPHS; k++) glyphs.push(charstring(k, true));
+  const priv = dict([
+    [[-15, 15, 700, 15], 6], // BlueValues, each relative to the last
+    [[80], 10], // StdHW
+    [[80], 11], // StdVW
+    [[600], 20], // defaultWidthX
+    [[0], 21], // nominalWidthX
+  ]);
+  // Glyph k is CID k, or the standard string of capital letter k.
+  const charset = Uint8Array.from([0, ...glyphs.slice(1).flatMap((_, i) => u16(cid ? i + 1 : 34 + i))]);
+  const fdSelect = Uint8Array.from([0, ...glyphs.map(() => 0)]);
+  const strings = cid ? ["Adobe", "Identity"].map(latin1) : [];
+
+  const top = (at) =>
+    dict(
+      cid
+        ? [
+            [[391, 392, 0], [12, 30]], // ROS: Adobe-Identity-0
+            [[GLYPHS + 1], [12, 34]], // CIDCount
+            [BBOX, 5],
+            [[dictOffset(at.charset)], 15],
+            [[dictOffset(at.fdArray)], [12, 36]],
+            [[dictOffset(at.fdSelect)], [12, 37]],
+            [[dictOffset(at.charStrings)], 17],
+          ]
+        : [
+            [BBOX, 5],
+            [[dictOffset(at.charset)], 15],
+            [[dictOffset(at.charStrings)], 17],
+            [[priv.length, dictOffset(at.priv)], 18],
+          ],
+    );
+  const fdArray = (at) => index([dict([[[priv.length, dictOffset(at.priv)], 18]])]);
+
+  const header = Uint8Array.of(1, 0, 4, 4);
+  const layout = (at) => {
+    const parts = [header, index([latin1(name)]), index([top(at)]), index(strings), index([])];
+    const placed = {};
+    let offset = parts.reduce((n, p) => n + p.length, 0);
+    const place = (key, bytes) => {
+      placed[key] = offset;
+      parts.push(bytes);
+      offset += bytes.length;
+    };
+    place("charStrings", index(glyphs));
+    place("charset", charset);
+    if (cid) {
+      place("fdSelect", fdSelect);
+      place("fdArray", fdArray(at));
+    }
+    place("priv", priv);
+    return { bytes: concat(parts), placed };
+  };
+  // Sizes do not depend on offsets: a first pass finds them.
+  const zero = { charStrings: 0, charset: 0, fdSelect: 0, fdArray: 0, priv: 0 };
+  return layout(layout(zero).placed).bytes;
+}
+
+// ---- Type 1 (FontFile: clear part, eexec part, trailer) ----
+
+function encrypt(plain, r, skip) {
+  const out = new Uint8Array(skip + plain.length);
+  const src = concat([new Uint8Array(skip), plain]);
+  for (let i = 0; i < src.length; i++) {
+    const c = src[i] ^ (r >> 8);
+    out[i] = c;
+    r = ((c + r) * 52845 + 22719) & 0xffff;
+  }
+  return out;
+}
+
+export function type1Font(name) {
+  const letters = Array.from({ length: GLYPHS }, (_, i) => String.fromCharCode(65 + i));
+  const clear = latin1(
+    `%!PS-AdobeFont-1.0: ${name} 001.000\n` +
+      "11 dict begin\n" +
+      `/FontInfo 2 dict dup begin /FullName (${name}) readonly def /Weight (Regular) readonly def end readonly def\n` +
+      `/FontName /${name} def\n/PaintType 0 def\n/FontType 1 def\n` +
+      "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n" +
+      `/FontBBox {${BBOX.join(" ")}} readonly def\n` +
+      "/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\n" +
+      letters.map((l) => `dup ${l.charCodeAt(0)} /${l} put\n`).join("") +
+      "readonly def\ncurrentdict end\ncurrentfile eexec\n",
+  );
+  const glyph = (glyphName, k) => {
+    const cs = encrypt(charstring(k, false), 4330, 4);
+    return [latin1(`/${glyphName} ${cs.length} RD `), cs, latin1(" ND\n")];
+  };
+  const priv = concat([
+    latin1(
+      "dup /Private 8 dict dup begin\n" +
+        "/RD{string currentfile exch readstring pop}executeonly def\n" +
+        "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n" +
+        "/BlueValues [-15 0 700 715] ND\n/StdHW [80] ND\n/StdVW [80] ND\n/MinFeature {16 16} ND\n" +
+        `/password 5839 def\n2 index /CharStrings ${GLYPHS + 1} dict dup begin\n`,
+    ),
+    ...glyph(".notdef", 0),
+    ...letters.flatMap((l, i) => glyph(l, i + 1)),
+    latin1("end\nend\nreadonly put\nnoaccess put\ndup /FontName get exch definefont pop\nmark currentfile closefile\n"),
+  ]);
+  const secret = encrypt(priv, 55665, 4);
+  const trailer = latin1(`${"0".repeat(64)}\n`.repeat(8) + "cleartomark\n");
+  return { bytes: concat([clear, secret, trailer]), lengths: [clear.length, secret.length, trailer.length] };
+}
