@@ -79,12 +79,16 @@ test("the engine reads each embedded font of the warm-up document from its own p
       const base = name.replace(/^[A-Z]{6}\+/, "");
       if (base.startsWith("QuibraWarm") && !seen.has(base)) seen.set(base, font);
     }
-    assert.deepEqual([...seen.keys()].sort(), ["QuibraWarmCFF", "QuibraWarmCID", "QuibraWarmT1"]);
+    assert.deepEqual([...seen.keys()].sort(), ["QuibraWarmCFF", "QuibraWarmCID", "QuibraWarmT1", "QuibraWarmTT"]);
     for (const [name, font] of seen) {
       assert.equal(P.FPDFFont_GetIsEmbedded(font), 1, name);
       // "A" as drawn: its outer contour runs from y = 0 to 700, and its
-      // sides bulge 90 units out of x = 50 and the width less 110.
-      assert.deepEqual(glyphBox(P, M, font, 0x41), [-40, 0, glyphWidth(1) - 20, 700], name);
+      // sides bulge out of x = 50 and the width less 110: in CFF and Type 1
+      // through control points 90 units out; in TrueType through one
+      // quadratic point 90 out, which the engine hands on as two cubic
+      // ones 60 out.
+      const bulge = name.endsWith("TT") ? 60 : 90;
+      assert.deepEqual(glyphBox(P, M, font, 0x41), [50 - bulge, 0, glyphWidth(1) - 110 + bulge, 700], name);
     }
   } finally {
     P.FPDF_ClosePage(page);
@@ -107,6 +111,7 @@ test("poppler reads the warm-up document's embedded fonts without a complaint", 
       ["QWARMA+QuibraWarmCID", "CID Type 0C"],
       ["QWARMB+QuibraWarmCFF", "Type 1C"],
       ["QWARMC+QuibraWarmT1", "Type 1"],
+      ["QWARMD+QuibraWarmTT", "TrueType"],
     ]) {
       assert.match(fonts, new RegExp(`^${name.replace("+", "\\+")}\\s+${type}\\s+\\S+\\s+yes`, "m"), name);
     }

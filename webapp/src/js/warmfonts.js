@@ -250,3 +250,112 @@ export function type1Font(name) {
   const trailer = latin1(`${"0".repeat(64)}\n`.repeat(8) + "cleartomark\n");
   return { bytes: concat([clear, secret, trailer]), lengths: [clear.length, secret.length, trailer.length] };
 }
+
+// ---- TrueType (FontFile2), as office documents embed their fonts ----
+
+// Glyph `k`'s outline as quadratic contours: [x, y, onCurve] points.
+function quadContours(k) {
+  const w = glyphWidth(k) - 60;
+  const inner = 300 - (k % 5) * 40;
+  const bulge = 60 + (k % 3) * 30;
+  return [
+    [
+      [50, 0, true],
+      [w - 50, 0, true],
+      [w - 50 + bulge, 350, false],
+      [w - 50, 700, true],
+      [50, 700, true],
+      [50 - bulge, 350, false],
+    ],
+    [
+      [150, 150, true],
+      [150, 550, true],
+      [150 + inner, 550, true],
+      [150 + inner, 150, true],
+    ],
+  ];
+}
+
+const i16 = (v) => u16(v & 0xffff);
+
+function glyf(k) {
+  if (k === 0) return new Uint8Array(0);
+  const contours = quadContours(k);
+  const points = contours.flat();
+  const xs = points.map((p) => p[0]);
+  const ys = points.map((p) => p[1]);
+  const out = [...i16(contours.length), ...i16(Math.min(...xs)), ...i16(Math.min(...ys)), ...i16(Math.max(...xs)), ...i16(Math.max(...ys))];
+  let end = -1;
+  for (const c of contours) out.push(...u16((end += c.length)));
+  out.push(0, 0); // no instructions
+  for (const p of points) out.push(p[2] ? 1 : 0); // two-byte deltas follow
+  for (const axis of [0, 1]) {
+    let last = 0;
+    for (const p of points) {
+      out.push(...i16(p[axis] - last));
+      last = p[axis];
+    }
+  }
+  while (out.length % 4) out.push(0);
+  return Uint8Array.from(out);
+}
+
+function checksum(bytes) {
+  let sum = 0;
+  for (let i = 0; i < bytes.length; i += 4) {
+    sum = (sum + (((bytes[i] << 24) | ((bytes[i + 1] ?? 0) << 16) | ((bytes[i + 2] ?? 0) << 8) | (bytes[i + 3] ?? 0)) >>> 0)) >>> 0;
+  }
+  return sum;
+}
+
+// A font with glyphs A–Z and a Windows Unicode character map.
+export function trueTypeFont() {
+  const count = GLYPHS + 1;
+  const glyphs = Array.from({ length: count }, (_, k) => glyf(k));
+  const loca = [];
+  let at = 0;
+  for (const g of glyphs) {
+    loca.push(...u32(at));
+    at += g.length;
+  }
+  loca.push(...u32(at));
+  const maxPoints = Math.max(...Array.from({ length: GLYPHS }, (_, k) => quadContours(k + 1).flat().length));
+  const width = (k) => (k === 0 ? 500 : glyphWidth(k));
+  const tables = {
+    head: [
+      ...u32(0x00010000), ...u32(0x00010000), ...u32(0), ...u32(0x5f0f3cf5), ...u16(3), ...u16(EM),
+      ...new Array(16).fill(0), ...BBOX.flatMap(i16), ...u16(0), ...u16(8), ...i16(2), ...i16(1), ...i16(0),
+    ],
+    hhea: [
+      ...u32(0x00010000), ...i16(710), ...i16(-10), ...i16(0), ...u16(760), ...i16(-80), ...i16(0), ...i16(760),
+      ...i16(1), ...i16(0), ...i16(0), ...new Array(8).fill(0), ...i16(0), ...u16(count),
+    ],
+    maxp: [...u32(0x00010000), ...u16(count), ...u16(maxPoints), ...u16(2), ...new Array(4).fill(0), ...u16(2), ...new Array(16).fill(0)],
+    hmtx: Array.from({ length: count }, (_, k) => [...u16(width(k)), ...i16(k ? Math.min(...quadContours(k).flat().map((p) => p[0])) : 0)]).flat(),
+    loca,
+    glyf: [...concat(glyphs)],
+    cmap: [
+      ...u16(0), ...u16(1), ...u16(3), ...u16(1), ...u32(12),
+      // Format 4, two segments: A–Z to glyphs 1–26, and the closing one.
+      ...u16(4), ...u16(32), ...u16(0), ...u16(4), ...u16(4), ...u16(1), ...u16(0),
+      ...u16(0x40 + GLYPHS), ...u16(0xffff), ...u16(0), ...u16(0x41), ...u16(0xffff),
+      ...i16(1 - 0x41), ...i16(1), ...u16(0), ...u16(0),
+    ],
+    post: [...u32(0x00030000), ...u32(0), ...i16(-100), ...i16(50), ...new Array(20).fill(0)],
+  };
+  const tags = Object.keys(tables).sort();
+  const n = tags.length;
+  const log = Math.floor(Math.log2(n));
+  const dir = [...u32(0x00010000), ...u16(n), ...u16(16 << log), ...u16(log), ...u16(n * 16 - (16 << log))];
+  let offset = 12 + n * 16;
+  const bodies = [];
+  for (const tag of tags) {
+    const body = Uint8Array.from(tables[tag]);
+    dir.push(...latin1(tag), ...u32(checksum(body)), ...u32(offset), ...u32(body.length));
+    const padded = new Uint8Array((body.length + 3) & ~3);
+    padded.set(body);
+    bodies.push(padded);
+    offset += padded.length;
+  }
+  return concat([Uint8Array.from(dir), ...bodies]);
+}

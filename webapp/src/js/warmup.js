@@ -1,17 +1,17 @@
 // A document made to exercise what real PDFs make the engine do: compressed
 // content, dense text with kerning in the standard fonts and in embedded
 // ones of each kind (CFF, CID-keyed CFF, Type 1, TrueType), curves filled and
-// stroked, dashes, clipping, colour spaces, a shading and an image. Drawing
-// it a few times before the user's first file lets the WebAssembly engine
-// compile its hot paths while the app is idle; drawn cold, the first screen
-// of a large manual takes several times longer.
+// stroked, dashes, clipping, colour spaces, a shading and images (colour,
+// palette, stencil). Drawing it a few times before the user's first file
+// lets the WebAssembly engine compile its hot paths while the app is idle;
+// drawn cold, the first screen of a large manual takes several times longer.
 
 import { writePdf } from "./fixture.js";
-import { GLYPHS, glyphWidth, cffFont, type1Font } from "./warmfonts.js";
+import { GLYPHS, glyphWidth, cffFont, type1Font, trueTypeFont } from "./warmfonts.js";
 
 const FONTS = ["Times-Roman", "Helvetica", "Courier", "Times-Italic", "Helvetica-Bold", "Times-Bold"];
 // The embedded fonts follow the standard ones; the first is CID-keyed.
-const EMBEDDED = ["QWARMA+QuibraWarmCID", "QWARMB+QuibraWarmCFF", "QWARMC+QuibraWarmT1"];
+const EMBEDDED = ["QWARMA+QuibraWarmCID", "QWARMB+QuibraWarmCFF", "QWARMC+QuibraWarmT1", "QWARMD+QuibraWarmTT"];
 const FONT_COUNT = FONTS.length + EMBEDDED.length;
 const WORDS = "the quick brown fox jumps over a lazy dog while zephyrs blow vexing daft Jim".split(" ");
 
@@ -57,6 +57,10 @@ function pageContent(n, w, h) {
   // A clipped shading and the image.
   out.push(`q 300 80 m 560 80 l 430 190 l h W n /Sh1 sh Q`);
   out.push(`q 120 0 0 90 ${w - 170} ${h - 150} cm /Im1 Do Q`);
+  // Map tiles and scans: a palette image and a stencil, drawn smaller
+  // than they are.
+  out.push(`q 60 0 0 60 ${w - 170} ${h - 230} cm /Im2 Do Q`);
+  out.push(`q 0.2 0.4 0.2 rg 70 0 0 70 ${w - 100} ${h - 240} cm /Im3 Do Q`);
   out.push(`q 0.5 g 0 0.2 0.8 0.1 k 36 20 ${w - 72} 12 re f Q`);
   return out.join("\n");
 }
@@ -84,11 +88,11 @@ function descriptor(name, flags, file) {
 
 // Adds the embedded fonts; returns their object numbers in EMBEDDED's order.
 async function embeddedFonts(add) {
-  const [cidName, cffName, t1Name] = EMBEDDED;
+  const [cidName, cffName, t1Name, ttName] = EMBEDDED;
   const widths = Array.from({ length: GLYPHS }, (_, i) => glyphWidth(i + 1));
-  const simple = (name, desc) =>
+  const simple = (name, desc, subtype = "Type1") =>
     add(
-      `<< /Type /Font /Subtype /Type1 /BaseFont /${name} /FirstChar 65 /LastChar ${64 + GLYPHS} ` +
+      `<< /Type /Font /Subtype /${subtype} /BaseFont /${name} /FirstChar 65 /LastChar ${64 + GLYPHS} ` +
         `/Widths [${widths.join(" ")}] /Encoding /WinAnsiEncoding /FontDescriptor ${desc} 0 R >>`,
     );
 
@@ -127,7 +131,35 @@ async function embeddedFonts(add) {
   const t1File = add(`<< /Length1 ${l1} /Length2 ${l2} /Length3 ${l3} /Filter /FlateDecode /Length ${t1Bytes.length} >>`, t1Bytes);
   const t1FontId = simple(t1Name, add(descriptor(t1Name, FLAGS_NONSYMBOLIC, `/FontFile ${t1File} 0 R`)));
 
-  return [type0, cffFontId, t1FontId];
+  const tt = trueTypeFont();
+  const ttBytes = await deflate(tt);
+  const ttFile = add(`<< /Length1 ${tt.length} /Filter /FlateDecode /Length ${ttBytes.length} >>`, ttBytes);
+  const ttFontId = simple(ttName, add(descriptor(ttName, FLAGS_NONSYMBOLIC, `/FontFile2 ${ttFile} 0 R`)), "TrueType");
+
+  return [type0, cffFontId, t1FontId, ttFontId];
+}
+
+// 128 × 128: palette indices (8 bits) and a stencil (1 bit).
+const TILE = 128;
+function paletteImage() {
+  const px = new Uint8Array(TILE * TILE);
+  for (let y = 0; y < TILE; y++) for (let x = 0; x < TILE; x++) px[y * TILE + x] = ((x >> 3) * 7 + (y >> 2) * 13) & 0xff;
+  return px;
+}
+function palette() {
+  const hex = [];
+  for (let i = 0; i < 256; i++) hex.push([i, (i * 3) & 0xff, 255 - i].map((c) => c.toString(16).padStart(2, "0")).join(""));
+  return hex.join("");
+}
+function stencil() {
+  const rows = new Uint8Array((TILE / 8) * TILE);
+  for (let y = 0; y < TILE; y++) {
+    for (let x = 0; x < TILE; x++) {
+      const ink = (x - 64) ** 2 + (y - 64) ** 2 < 3600 && ((x + y) >> 3) % 2 === 0;
+      if (ink) rows[y * (TILE / 8) + (x >> 3)] |= 0x80 >> (x & 7);
+    }
+  }
+  return rows;
 }
 
 // The document's bytes (a few pages, about 30 KB).
@@ -147,9 +179,21 @@ export async function makeWarmUpPdf(pageCount = 3) {
       `/Filter /FlateDecode /DecodeParms << /Predictor 12 /Colors 3 /Columns 64 >> /Length ${img.length} >>`,
     img,
   );
+  const tile = await deflate(paletteImage());
+  const mapTile = add(
+    `<< /Type /XObject /Subtype /Image /Width ${TILE} /Height ${TILE} /BitsPerComponent 8 ` +
+      `/ColorSpace [/Indexed /DeviceRGB 255 <${palette()}>] /Filter /FlateDecode /Length ${tile.length} >>`,
+    tile,
+  );
+  const mask = await deflate(stencil());
+  const scan = add(
+    `<< /Type /XObject /Subtype /Image /Width ${TILE} /Height ${TILE} /ImageMask true /BitsPerComponent 1 ` +
+      `/Decode [1 0] /Filter /FlateDecode /Length ${mask.length} >>`,
+    mask,
+  );
   const resources =
     `<< /Font << ${fonts.map((id, i) => `/F${i + 1} ${id} 0 R`).join(" ")} >> ` +
-    `/Shading << /Sh1 ${shading} 0 R >> /XObject << /Im1 ${picture} 0 R >> >>`;
+    `/Shading << /Sh1 ${shading} 0 R >> /XObject << /Im1 ${picture} 0 R /Im2 ${mapTile} 0 R /Im3 ${scan} 0 R >> >>`;
   const pagesId = objects.length + 1 + pageCount * 2;
   const kids = [];
   for (let n = 0; n < pageCount; n++) {
