@@ -197,6 +197,18 @@ for (const how of WAYS) {
     core.close(b.id);
   });
 
+  test(`${how}: named links keep their targets when the names are not ASCII`, { skip }, async () => {
+    // "café.N" with é as the byte 0xE9, as PDFDocEncoding writes it; both
+    // sources use the same names, so the second's links are looked up.
+    const a = open(makeFixturePdf(2, "A", { links: true, linkPrefix: "caf\xe9." }));
+    const b = open(makeFixturePdf(2, "B", { links: true, linkPrefix: "caf\xe9." }));
+    assert.deepEqual(core.namedDest(a.id, "caf\xe9.2")?.page, 1);
+    const out = await produce(how, [...all(a.id, 2), ...all(b.id, 2)]);
+    assert.deepEqual(linkMap(out), [[1, 1], [0, 0], [3, 3], [2, 2]]);
+    core.close(a.id);
+    core.close(b.id);
+  });
+
   test(`${how}: rotation is added to the page's own and the pages keep their sizes`, { skip }, async () => {
     const a = open(makeFixturePdf(2, "A"));
     const out = await produce(how, [{ src: a.id, index: 1, rotation: 90 }, { src: a.id, index: 0, rotation: 0 }, { src: a.id, index: 1, rotation: -90 }]);

@@ -18,12 +18,14 @@ export function fixtureSize(label, index) {
   return [300 + 10 * index, 400 + 10 * offset];
 }
 
-// A PDF literal string: ASCII only, with its delimiters escaped.
+// A PDF literal string, its delimiters escaped; each character is written as
+// one byte (Latin-1, which PDFDocEncoding agrees with for letters).
 function pdfString(s) {
   return `(${String(s).replace(/[\\()]/g, (c) => `\\${c}`)})`;
 }
 
-export function makeFixturePdf(pageCount = 3, label = "A", { outline = false, links = false } = {}) {
+// `linkPrefix`: the named destinations are linkPrefix + page number.
+export function makeFixturePdf(pageCount = 3, label = "A", { outline = false, links = false, linkPrefix = "page." } = {}) {
   const objects = []; // index i holds the body of object i + 1
   const add = (body) => {
     objects.push(body);
@@ -54,10 +56,10 @@ export function makeFixturePdf(pageCount = 3, label = "A", { outline = false, li
       annots.push(add(`<< /Type /Annot /Subtype /Link /Rect [20 ${h - 40} 140 ${h - 20}] /Border [0 0 0] /Dest [${next} 0 R /XYZ null null null] >>`));
       const prev = (i + pageCount - 1) % pageCount;
       annots.push(
-        add(`<< /Type /Annot /Subtype /Link /Rect [160 ${h - 40} 280 ${h - 20}] /Border [0 0 0] /A << /S /GoTo /D ${pdfString(`page.${prev + 1}`)} >> >>`),
+        add(`<< /Type /Annot /Subtype /Link /Rect [160 ${h - 40} 280 ${h - 20}] /Border [0 0 0] /A << /S /GoTo /D ${pdfString(`${linkPrefix}${prev + 1}`)} >> >>`),
       );
     }
-    if (links) names.push([`page.${i + 1}`, `[${id} 0 R /XYZ 0 ${h} null]`]);
+    if (links) names.push([`${linkPrefix}${i + 1}`, `[${id} 0 R /XYZ 0 ${h} null]`]);
     objects[id - 1] =
       `<< /Type /Page /Parent ${pagesRoot} 0 R /MediaBox [0 0 ${w} ${h}] /Resources << /Font << /F1 ${font} 0 R >> >> ` +
       `/Contents ${stream} 0 R${annots.length ? ` /Annots [${annots.map((a) => `${a} 0 R`).join(" ")}]` : ""} >>`;

@@ -39,6 +39,10 @@ export class PdfCore {
     this.P = P;
     this.M = P.pdfium;
     this.rawMalloc = this.M.wasmExports.malloc;
+    // PDFium's functions called straight, for those that take and give only
+    // numbers: the generated wrappers allocate on every call, and reading a
+    // large manual's bookmarks, names and links makes tens of thousands.
+    this.E = this.M.wasmExports;
     this.sources = new Map(); // id -> {ptr, size, doc, password}
     this.locked = new Map(); // id -> {ptr, size}: waiting for the right password
     this.sink = null;
@@ -223,18 +227,18 @@ export class PdfCore {
 
   // {page, view} of a destination of document `doc`.
   dest(doc, dest) {
-    const page = this.P.FPDFDest_GetDestPageIndex(doc, dest);
+    const page = this.E.FPDFDest_GetDestPageIndex(doc, dest);
     const mem = this.malloc(4 * 4 + 4 * 4);
     try {
-      const kind = VIEWS[this.P.FPDFDest_GetView(dest, mem, mem + 4)] ?? null;
-      const count = Math.min(4, this.M.getValue(mem, "i32"));
+      const kind = VIEWS[this.E.FPDFDest_GetView(dest, mem, mem + 4)] ?? null;
+      const count = Math.min(4, this.M.HEAP32[mem >> 2]);
       let params = [];
       for (let i = 0; i < count; i++) params.push(this.M.HEAPF32[(mem + 4 + 4 * i) >> 2]);
       if (kind === "XYZ") {
         // Absent coordinates are null (keep the viewer's), not zero.
         const f = mem + 20;
-        if (this.P.FPDFDest_GetLocationInPage(dest, f, f + 4, f + 8, mem + 4, mem + 8, mem + 12)) {
-          const has = [0, 1, 2].map((k) => this.M.getValue(f + 4 * k, "i32"));
+        if (this.E.FPDFDest_GetLocationInPage(dest, f, f + 4, f + 8, mem + 4, mem + 8, mem + 12)) {
+          const has = [0, 1, 2].map((k) => this.M.HEAP32[(f >> 2) + k]);
           params = [0, 1, 2].map((k) => (has[k] ? this.M.HEAPF32[(mem + 4 + 4 * k) >> 2] : null));
         } else params = [null, null, null];
       }
@@ -246,7 +250,7 @@ export class PdfCore {
 
   // Target of a bookmark or link: its /Dest, or the destination of a GoTo action.
   target(doc, dest, action) {
-    if (!dest && action && this.P.FPDFAction_GetType(action) === ACTION_GOTO) dest = this.P.FPDFAction_GetDest(doc, action);
+    if (!dest && action && this.E.FPDFAction_GetType(action) === ACTION_GOTO) dest = this.E.FPDFAction_GetDest(doc, action);
     return dest ? this.dest(doc, dest) : { page: -1, view: null };
   }
 
@@ -257,13 +261,13 @@ export class PdfCore {
     const walk = (parent, depth) => {
       const out = [];
       if (depth > 64) return out;
-      for (let bm = this.P.FPDFBookmark_GetFirstChild(doc, parent); bm; bm = this.P.FPDFBookmark_GetNextSibling(doc, bm)) {
+      for (let bm = this.E.FPDFBookmark_GetFirstChild(doc, parent); bm; bm = this.E.FPDFBookmark_GetNextSibling(doc, bm)) {
         // A damaged outline may loop; each entry is read once.
         if (seen.has(bm) || seen.size >= limit) break;
         seen.add(bm);
-        const title = this.utf16((buf, len) => this.P.FPDFBookmark_GetTitle(bm, buf, len));
-        const t = this.target(doc, this.P.FPDFBookmark_GetDest(doc, bm), this.P.FPDFBookmark_GetAction(bm));
-        out.push({ title, page: t.page, view: t.view, open: this.P.FPDFBookmark_GetCount(bm) >= 0, children: walk(bm, depth + 1) });
+        const title = this.utf16((buf, len) => this.E.FPDFBookmark_GetTitle(bm, buf, len));
+        const t = this.target(doc, this.E.FPDFBookmark_GetDest(doc, bm), this.E.FPDFBookmark_GetAction(bm));
+        out.push({ title, page: t.page, view: t.view, open: this.E.FPDFBookmark_GetCount(bm) >= 0, children: walk(bm, depth + 1) });
       }
       return out;
     };
@@ -271,9 +275,20 @@ export class PdfCore {
   }
 
   // Where a named destination of a source goes: {page, view}, or null.
+  // `name` holds the name's bytes, one per character, as the document has
+  // them: the engine decodes them as the document's text.
   namedDest(id, name) {
     const { doc } = this.source(id);
-    const dest = this.P.FPDF_GetNamedDestByName(doc, name);
+    const buf = this.malloc(name.length + 1);
+    let dest;
+    try {
+      const heap = this.M.HEAPU8;
+      for (let i = 0; i < name.length; i++) heap[buf + i] = name.charCodeAt(i);
+      heap[buf + name.length] = 0;
+      dest = this.E.FPDF_GetNamedDestByName(doc, buf);
+    } finally {
+      this.free(buf);
+    }
     if (!dest) return null;
     const t = this.dest(doc, dest);
     return t.page >= 0 ? t : null;
@@ -283,26 +298,26 @@ export class PdfCore {
   // page's /Annots: Map index -> {page, view}.
   linkTargets(id, index) {
     const { doc } = this.source(id);
-    const page = this.P.FPDF_LoadPage(doc, index);
+    const page = this.E.FPDF_LoadPage(doc, index);
     const out = new Map();
     if (!page) return out;
     try {
-      const n = this.P.FPDFPage_GetAnnotCount(page);
+      const n = this.E.FPDFPage_GetAnnotCount(page);
       for (let k = 0; k < n; k++) {
-        const annot = this.P.FPDFPage_GetAnnot(page, k);
+        const annot = this.E.FPDFPage_GetAnnot(page, k);
         if (!annot) continue;
         try {
-          if (this.P.FPDFAnnot_GetSubtype(annot) !== ANNOT_LINK) continue;
-          const link = this.P.FPDFAnnot_GetLink(annot);
+          if (this.E.FPDFAnnot_GetSubtype(annot) !== ANNOT_LINK) continue;
+          const link = this.E.FPDFAnnot_GetLink(annot);
           if (!link) continue;
-          const t = this.target(doc, this.P.FPDFLink_GetDest(doc, link), this.P.FPDFLink_GetAction(link));
+          const t = this.target(doc, this.E.FPDFLink_GetDest(doc, link), this.E.FPDFLink_GetAction(link));
           if (t.page >= 0) out.set(k, t);
         } finally {
-          this.P.FPDFPage_CloseAnnot(annot);
+          this.E.FPDFPage_CloseAnnot(annot);
         }
       }
     } finally {
-      this.P.FPDF_ClosePage(page);
+      this.E.FPDF_ClosePage(page);
     }
     return out;
   }
