@@ -69,7 +69,9 @@ test("an upload sends pieces as they come; after a restart only the new ones cou
   const b = piece(10, 2);
   up.push(b);
   const c = piece(CHUNK_BYTES, 3);
-  up.push(c);
+  // A push settles once its piece is with the host.
+  await up.push(c);
+  assert.deepEqual(joined(up.id), Buffer.concat([Buffer.from(b), Buffer.from(c)]));
   const progress = [];
   assert.equal(await up.finish({ onProgress: (sent, total) => progress.push([sent, total]) }), "kept.pdf");
   assert.notEqual(up.id, first);
@@ -85,9 +87,10 @@ test("a chunk the host refuses fails the upload, which is then given up", async 
   calls.length = 0;
   const up = await Upload.begin("save", "x.pdf");
   refuse = up.id;
-  up.push(piece(100, 1));
+  const pushed = up.push(piece(100, 1));
   up.push(piece(100, 2));
   try {
+    await assert.rejects(pushed, /chunk/);
     await assert.rejects(up.finish(), /chunk/);
   } finally {
     refuse = null;

@@ -124,6 +124,25 @@ test("a document made again from its start is sent again; what does not finish i
   assert.deepEqual([failing.log, cancelled.log], [[], []]);
 });
 
+test("the engine hears when each piece it handed on has been passed to the host", async () => {
+  const sent = [];
+  let answers;
+  const { jobs, wb, uploads } = setup({
+    produce: async (pages, names, title, onProgress, { onPiece }) => {
+      answers = [onPiece(new Uint8Array(3)), onPiece(new Uint8Array(4))];
+      return [];
+    },
+  });
+  const saving = jobs.save(wb.current());
+  while (!uploads.length) await new Promise((r) => setTimeout(r, 0));
+  // The host takes each piece a moment after it is pushed.
+  uploads[0].push = (piece) => new Promise((resolve) => setTimeout(() => resolve(sent.push(piece.length)), 5));
+  await saving;
+  assert.equal(answers.length, 2);
+  await Promise.all(answers);
+  assert.deepEqual(sent, [3, 4]);
+});
+
 test("one job at a time; a cancelled panel, an engine failure and an empty document say so", async () => {
   const { jobs, wb, ui } = setup({ panels: [null] });
   const first = jobs.save(wb.current());

@@ -194,6 +194,43 @@ test("stale views are asked for again, and a step that throws stops the copy", a
   );
 });
 
+test("handing its pieces on, the copy takes a step after each, even within a page", async () => {
+  // One page drawing eight images of 40 KB, written in pieces of 16 KB.
+  const objects = {
+    1: "<< /Type /Catalog /Pages 2 0 R >>",
+    2: "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+    3: `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /XObject << ${[0, 1, 2, 3, 4, 5, 6, 7]
+      .map((k) => `/I${k} ${5 + k} 0 R`)
+      .join(" ")} >> >> >>`,
+    4: { dict: "", data: "q 10 0 0 10 0 0 cm /I0 Do Q" },
+  };
+  for (let k = 0; k < 8; k++) {
+    objects[5 + k] = { dict: "/Type /XObject /Subtype /Image /Width 100 /Height 100 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Decode [0 1 0 1 0 1]", data: "\x80".repeat(40000) + "x".repeat(k) };
+  }
+  const bytes = buildPdf(objects);
+  const handed = [];
+  let between = 0;
+  const steps = [];
+  const rest = await copyPages({
+    bytesOf: () => bytes,
+    pages: [{ src: "s", index: 0 }],
+    pieceSize: 16384,
+    stepMs: 1e9, // never for the time alone
+    sink: (piece) => {
+      handed.push(piece);
+      between++;
+    },
+    onStep: () => {
+      steps.push(between);
+      between = 0;
+    },
+  });
+  assert.deepEqual(rest, []);
+  assert.ok(handed.length >= 20, `${handed.length} pieces`);
+  // An image spans three or four pieces; no step comes later than that.
+  assert.ok(Math.max(...steps) <= 4, `pieces between steps: ${steps}`);
+});
+
 test("object streams decoded again once the cache lets them go", async () => {
   const objects = inheritedObjects();
   // One object a stream: walking the tree and copying the pages needs

@@ -7,10 +7,13 @@ import { init } from "../vendor/pdfium/pdfium.js";
 import { PdfCore, EngineError } from "./pdfcore.js";
 import { makeFixturePdf } from "./fixture.js";
 import { makeWarmUpPdf } from "./warmup.js";
+import { PieceFlow } from "./pacing.js";
 
 let core = null;
 // Set by a "cancel" message; the running production stops at its next step.
 let cancelled = false;
+// The running production that hands its pieces on: {id, flow}.
+let handing = null;
 const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 async function start() {
@@ -87,20 +90,33 @@ const ops = {
   },
   // With `stream`, each piece goes to the page as soon as it is written
   // ({id, piece}), and {id, restart} says those sent so far are void.
+  // The page answers each piece with "taken" once it has passed it on.
   produce: async ({ pages, names, title, stream }, id) => {
     cancelled = false;
-    const pieces = await core.produce(pages, {
-      names: new Map(names),
-      title,
-      onPiece: stream ? (piece) => postMessage({ id, piece }, [piece.buffer]) : null,
-      onRestart: () => postMessage({ id, restart: true }),
-      onStep: async (done, total) => {
-        postMessage({ id, progress: [done, total] });
-        await nextTask();
-        if (cancelled) throw new EngineError("cancelled");
-      },
-    });
-    return { value: pieces, transfer: pieces.map((p) => p.buffer) };
+    const flow = new PieceFlow();
+    handing = stream ? { id, flow } : null;
+    try {
+      const pieces = await core.produce(pages, {
+        names: new Map(names),
+        title,
+        onPiece: stream
+          ? (piece) => {
+              flow.handed();
+              postMessage({ id, piece }, [piece.buffer]);
+            }
+          : null,
+        onRestart: () => postMessage({ id, restart: true }),
+        onStep: async (done, total) => {
+          postMessage({ id, progress: [done, total] });
+          await nextTask();
+          await flow.room(() => cancelled);
+          if (cancelled) throw new EngineError("cancelled");
+        },
+      });
+      return { value: pieces, transfer: pieces.map((p) => p.buffer) };
+    } finally {
+      if (handing?.id === id) handing = null;
+    }
   },
   close: ({ src }) => core.close(src),
 };
@@ -109,6 +125,11 @@ onmessage = async (e) => {
   const { id, op, args } = e.data;
   if (op === "cancel") {
     cancelled = true;
+    handing?.flow.release();
+    return;
+  }
+  if (op === "taken") {
+    if (handing?.id === id) handing.flow.taken();
     return;
   }
   if (op !== "ready") stopWarming = true;

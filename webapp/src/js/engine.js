@@ -25,7 +25,14 @@ class Engine {
       const job = this.pending.get(id);
       if (!job) return;
       if (piece) {
-        job.onPiece?.(piece);
+        // The engine writes only a few pieces ahead of those taken.
+        let passed;
+        try {
+          passed = Promise.resolve(job.onPiece?.(piece));
+        } catch (err) {
+          passed = Promise.reject(err);
+        }
+        passed.catch(() => {}).then(() => w.postMessage({ op: "taken", id }));
         return;
       }
       if (restart) {
@@ -103,7 +110,9 @@ class Engine {
   // pages: [{src, index, rotation}]; names: Map of source id to file name.
   // Resolves to the document as a list of Uint8Array pieces; with onPiece,
   // the pieces come to it as they are written instead (the list is empty),
-  // and onRestart() says that those given so far are void.
+  // and onRestart() says that those given so far are void. onPiece may
+  // return a promise that settles once the piece is passed on: the engine
+  // writes only a few pieces ahead of those.
   produce(pages, names, title, onProgress, { onPiece, onRestart } = {}) {
     const plain = pages.map((p) => ({ src: p.src, index: p.index, rotation: p.rotation || 0, blank: p.blank }));
     const stream = typeof onPiece === "function";

@@ -106,10 +106,12 @@ export class Upload {
     this.ended = false;
   }
 
+  // Resolves, or rejects, once this piece is sent.
   push(piece) {
     this.total += piece.length;
     this.chain = this.chain.then(() => this.send(piece));
     this.chain.catch(() => {}); // kept for finish()
+    return this.chain;
   }
 
   async send(piece) {

@@ -123,7 +123,7 @@ export class Jobs {
         await this.produce(doc.pages.slice(), baseName(doc.name), {
           onPiece: (piece) => {
             size += piece.length;
-            upload.push(piece);
+            return upload.push(piece);
           },
           onRestart: () => {
             size = 0;

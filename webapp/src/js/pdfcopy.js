@@ -727,6 +727,7 @@ class Writer {
     this.pos = 0;
     this.rec = -1; // where the object being kept starts in this piece
     this.recPos = 0; // ... and in the document
+    this.handed = 0; // pieces given to the sink
   }
 
   keepStart() {
@@ -800,8 +801,10 @@ class Writer {
   }
 
   hand(piece) {
-    if (this.sink) this.sink(piece);
-    else this.pieces.push(piece);
+    if (this.sink) {
+      this.handed++;
+      this.sink(piece);
+    } else this.pieces.push(piece);
   }
 
   finish() {
@@ -1004,7 +1007,7 @@ class SourceCopy {
         out.bytes(b, o.data, o.data + len);
         out.text("\nendstream\nendobj\n");
       }
-      if ((++count & 255) === 0) await step();
+      if ((++count & 255) === 0 || step.handedSince()) await step();
     }
   }
 }
@@ -1084,12 +1087,18 @@ export async function copyPages({
   let done = 0;
   let last = now();
   let current = null;
+  let handedAtStep = 0;
+  // A step is also due after each piece handed on: whoever takes them may
+  // hold the writing back, and a page of large images fills many pieces in
+  // no time.
   const step = async (force = false) => {
-    if (!force && now() - last < stepMs) return;
+    if (!force && !step.handedSince() && now() - last < stepMs) return;
     await onStep(done, pages.length);
+    handedAtStep = out.handed;
     last = now();
     current?.forget();
   };
+  step.handedSince = () => out.handed !== handedAtStep;
   for (const [id, positions] of bySource) {
     const src = new Source(() => bytesOf(id), streamCache);
     current = src;
