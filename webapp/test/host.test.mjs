@@ -1,5 +1,5 @@
 // Handing a document to the host: the chunks it receives join into the
-// document, each is at most CHUNK_BYTES, and the pieces are let go as sent.
+// document, each is at most CHUNK_BYTES.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
@@ -22,7 +22,7 @@ globalThis.window = {
     },
   },
 };
-const { saveBytes, Upload, CHUNK_BYTES, Cancelled } = await import("../src/js/host.js");
+const { Upload, CHUNK_BYTES, Cancelled } = await import("../src/js/host.js");
 
 function piece(n, seed) {
   const p = new Uint8Array(n);
@@ -30,14 +30,15 @@ function piece(n, seed) {
   return p;
 }
 
-test("pieces arrive whole, in order, in bounded chunks, and are let go", async () => {
+test("pieces arrive whole, in order, in bounded chunks", async () => {
   calls.length = 0;
   const pieces = [piece(CHUNK_BYTES * 2 + 5, 1), piece(0, 2), piece(CHUNK_BYTES - 1, 3), piece(7, 4)];
   const expected = Buffer.concat(pieces.map((p) => Buffer.from(p)));
   const progress = [];
-  const path = await saveBytes("a.pdf", pieces, { onProgress: (sent, total) => progress.push([sent, total]) });
+  const up = await Upload.begin("save", "a.pdf");
+  for (const p of pieces) up.push(p);
+  const path = await up.finish({ onProgress: (sent, total) => progress.push([sent, total]) });
   assert.equal(path, "/tmp/out.pdf");
-  assert.equal(pieces.length, 0, "the list is emptied");
   const chunks = calls.filter((c) => c[0] === "chunk").map((c) => c[2]);
   assert.ok(chunks.every((c) => c.length <= CHUNK_BYTES));
   assert.deepEqual(Buffer.concat(chunks), expected);
@@ -49,9 +50,10 @@ test("pieces arrive whole, in order, in bounded chunks, and are let go", async (
 test("a stop between chunks ends the sending without finishing", async () => {
   calls.length = 0;
   let sent = 0;
-  const pieces = [piece(CHUNK_BYTES * 3, 5)];
+  const up = await Upload.begin("save", "b.pdf", { stop: () => sent > 2 });
+  up.push(piece(CHUNK_BYTES * 3, 5));
   await assert.rejects(
-    saveBytes("b.pdf", pieces, { onProgress: () => sent++, stop: () => sent > 2 }),
+    up.finish({ onProgress: () => sent++ }),
     (e) => e instanceof Cancelled,
   );
   assert.ok(!calls.some((c) => c[0] === "finish"));

@@ -170,14 +170,16 @@ test("cancel stops the engine's production and frees the page", async () => {
   assert.deepEqual(ui.messages, ["info: jobCancelled"]);
 });
 
-test("split: each part handed out in order; a cancelled panel stops the rest; downloads outside the host", async () => {
-  const { jobs, log } = setup({ panels: ["/a", null] });
+test("split: each part sent in order while it is made; a cancelled panel stops the rest; downloads outside the host", async () => {
+  const { jobs, log, uploads } = setup({ panels: ["/a", null] });
   const r = await jobs.split({ every: 2 });
   assert.equal(r.status, "cancelled");
   assert.deepEqual(r.parts.map((p) => p.name), ["report-p1-2.pdf"]);
-  assert.deepEqual(log, ["save report-p1-2.pdf", "save report-p3-4.pdf"]);
+  assert.deepEqual(log, ["save report-p1-2.pdf 20", "save report-p3-4.pdf 20"]);
+  assert.deepEqual(uploads.map((u) => u.kind), ["save", "save"]);
   const kept = setup();
   assert.deepEqual((await kept.jobs.split({ every: 2 }, "archive")).parts.map((p) => p.size), [20, 20, 10]);
+  assert.deepEqual(kept.log, ["archive report-p1-2.pdf 20", "archive report-p3-4.pdf 20", "archive report-p5.pdf 10"]);
   const plain = setup({ native: false });
   assert.equal((await plain.jobs.split({ every: 3 })).status, "downloaded");
   assert.deepEqual(plain.log, ["download report-p1-3.pdf", "download report-p4-5.pdf"]);

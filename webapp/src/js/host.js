@@ -179,24 +179,6 @@ export function beginUpload(kind, name, options) {
   return Upload.begin(kind, name, options);
 }
 
-// Sends a whole document as a pending save. A list of pieces is emptied as
-// they are queued: each is let go once sent, not after the last.
-async function sendAll(kind, name, bytes, { onProgress, onPanel, stop }) {
-  const upload = await Upload.begin(kind, name, { stop });
-  for (const piece of piecesOf(bytes).splice(0)) upload.push(piece);
-  return upload.finish({ onProgress, onPanel });
-}
-
-// Returns the written path, or null when the user cancelled the panel.
-export function saveBytes(name, bytes, { onProgress, onPanel, stop } = {}) {
-  return sendAll("save", name, bytes, { onProgress, onPanel, stop });
-}
-
-// Returns the name under which the archive stored the file.
-export function archiveBytes(name, bytes, { onProgress, stop } = {}) {
-  return sendAll("archive", name, bytes, { onProgress, stop });
-}
-
 export async function archiveInfo() {
   const info = await api().archive_info();
   return info && typeof info.dir === "string" ? info.dir : "";

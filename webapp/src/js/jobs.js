@@ -89,10 +89,11 @@ export class Jobs {
   }
 
   // The document's bytes and their size (taken now: sending lets the pieces
-  // go), or the failure to report; a cancel passes through.
-  async produceDoc(doc) {
+  // go), or the failure to report; a cancel passes through. `making` as in
+  // produceAndSend.
+  async produceDoc(doc, making = {}) {
     try {
-      const bytes = await this.produce(doc.pages.slice(), baseName(doc.name));
+      const bytes = await this.produce(doc.pages.slice(), baseName(doc.name), making);
       return { bytes, size: this.host.sizeOf(bytes) };
     } catch (e) {
       if (isCancel(e)) throw e;
@@ -105,8 +106,10 @@ export class Jobs {
   // written it, so a large document is never whole in the page. Resolves to
   // {size, answer} (the upload's finish(): the path, null for a cancelled
   // panel, or the archived name) or {failed} (reported); a cancel passes
-  // through. Whatever does not finish is given up in the host.
-  async produceAndSend(doc, kind, name, job, { label, onPanel }) {
+  // through. Whatever does not finish is given up in the host. `making`
+  // ({label, share}) shows the making, onSent(sent, total) the sending
+  // that is left once it is made.
+  async produceAndSend(doc, kind, name, job, { making = {}, onSent, onPanel }) {
     const { ui, host } = this;
     const failedKey = kind === "archive" ? "archiveFailed" : "saveFailed";
     let upload;
@@ -121,6 +124,7 @@ export class Jobs {
       if (job.cancelled) throw new Cancelled("cancelled");
       try {
         await this.produce(doc.pages.slice(), baseName(doc.name), {
+          ...making,
           onPiece: (piece) => {
             size += piece.length;
             return upload.push(piece);
@@ -135,10 +139,7 @@ export class Jobs {
         return { failed: this.failure("produceFailed", e) };
       }
       try {
-        const answer = await upload.finish({
-          onProgress: (sent, total) => ui.progress(ui.t(label), total ? sent / total : 1),
-          onPanel,
-        });
+        const answer = await upload.finish({ onProgress: onSent, onPanel });
         return { size, answer };
       } catch (e) {
         if (isCancel(e)) throw e;
@@ -164,7 +165,7 @@ export class Jobs {
         return { status: "downloaded", name, size: made.size };
       }
       const sent = await this.produceAndSend(doc, "save", name, job, {
-        label: "sending",
+        onSent: (done, total) => ui.progress(ui.t("sending"), total ? done / total : 1),
         onPanel: () => ui.progress(ui.t("choosePlace"), null),
       });
       if (sent.failed) return sent.failed;
@@ -185,7 +186,9 @@ export class Jobs {
     const refused = this.checkDoc(doc);
     if (refused) return Promise.resolve(refused);
     return this.run(async (job) => {
-      const sent = await this.produceAndSend(doc, "archive", pdfName(doc.name), job, { label: "archiving" });
+      const sent = await this.produceAndSend(doc, "archive", pdfName(doc.name), job, {
+        onSent: (done, total) => ui.progress(ui.t("archiving"), total ? done / total : 1),
+      });
       if (sent.failed) return sent.failed;
       ui.message("success", ui.t("archived", { name: sent.answer }));
       return { status: "archived", name: sent.answer, size: sent.size };
@@ -193,8 +196,8 @@ export class Jobs {
   }
 
   // The current document's parts (Workbench.splitParts options), each
-  // produced and saved (a panel each) or kept in the archive, in one job. A
-  // save panel cancelled stops the rest.
+  // produced and saved (a panel each) or kept in the archive, in one job,
+  // each sent while it is made. A save panel cancelled stops the rest.
   async split(options, where = "save") {
     const { ui, host, wb } = this;
     const parts = wb.splitParts(options);
@@ -204,34 +207,29 @@ export class Jobs {
     const result = await this.run(async (job) => {
       for (const [k, part] of parts.entries()) {
         const label = ui.t("splitPart", { k: k + 1, n: parts.length, name: part.name });
-        let bytes;
-        try {
-          bytes = await this.produce(part.pages, baseName(part.name), { label, share: [k / parts.length, (k + 0.5) / parts.length] });
-        } catch (e) {
-          if (isCancel(e)) throw e;
-          return this.failure("produceFailed", e);
+        const making = { label, share: [k / parts.length, (k + 0.5) / parts.length] };
+        if (!ui.native()) {
+          const made = await this.produceDoc(part, making);
+          if (made.failed) return made.failed;
+          host.downloadBytes(part.name, made.bytes);
+          done.push({ name: part.name, size: made.size });
+          continue;
         }
-        const onProgress = (sent, total) => ui.progress(label, (k + 0.5 + (total ? sent / total : 1) / 2) / parts.length);
-        const size = host.sizeOf(bytes); // the pieces are let go as they are sent
-        try {
-          if (!ui.native()) {
-            host.downloadBytes(part.name, bytes);
-            done.push({ name: part.name, size });
-          } else if (where === "archive") {
-            const stored = await host.archiveBytes(part.name, bytes, { onProgress, stop: () => job.cancelled });
-            done.push({ name: stored, size });
-          } else {
-            const path = await host.saveBytes(part.name, bytes, { onProgress, stop: () => job.cancelled });
-            if (path === null) {
-              ui.message("info", ui.t("saveCancelled"));
-              return { status: "cancelled" };
-            }
-            done.push({ name: part.name, path, size });
-          }
-        } catch (e) {
-          if (isCancel(e)) throw e;
-          return this.failure(where === "archive" ? "archiveFailed" : "saveFailed", e);
+        const sent = await this.produceAndSend(part, where, part.name, job, {
+          making,
+          onSent: (sent, total) => ui.progress(label, (k + 0.5 + (total ? sent / total : 1) / 2) / parts.length),
+          onPanel: () => ui.progress(ui.t("choosePlace"), null),
+        });
+        if (sent.failed) return sent.failed;
+        if (where === "archive") {
+          done.push({ name: sent.answer, size: sent.size });
+          continue;
         }
+        if (sent.answer === null) {
+          ui.message("info", ui.t("saveCancelled"));
+          return { status: "cancelled" };
+        }
+        done.push({ name: part.name, path: sent.answer, size: sent.size });
       }
       const kind = !ui.native() ? "downloaded" : where === "archive" ? "archived" : "saved";
       const key = { downloaded: "splitDownloaded", archived: "splitArchived", saved: "splitSaved" }[kind];
