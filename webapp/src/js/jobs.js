@@ -218,7 +218,7 @@ export class Jobs {
         const sent = await this.produceAndSend(part, where, part.name, job, {
           making,
           onSent: (sent, total) => ui.progress(label, (k + 0.5 + (total ? sent / total : 1) / 2) / parts.length),
-          onPanel: () => ui.progress(ui.t("choosePlace"), null),
+          onPanel: where === "save" ? () => ui.progress(ui.t("choosePlace"), null) : undefined,
         });
         if (sent.failed) return sent.failed;
         if (where === "archive") {
