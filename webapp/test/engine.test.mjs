@@ -203,6 +203,8 @@ for (const how of WAYS) {
     const a = open(makeFixturePdf(2, "A", { links: true, linkPrefix: "caf\xe9." }));
     const b = open(makeFixturePdf(2, "B", { links: true, linkPrefix: "caf\xe9." }));
     assert.deepEqual(core.namedDest(a.id, "caf\xe9.2")?.page, 1);
+    // Cut at a NUL byte, this name would be "café.2".
+    assert.equal(core.namedDest(a.id, "caf\xe9.2\0x"), null);
     const out = await produce(how, [...all(a.id, 2), ...all(b.id, 2)]);
     assert.deepEqual(linkMap(out), [[1, 1], [0, 0], [3, 3], [2, 2]]);
     core.close(a.id);

@@ -276,9 +276,12 @@ export class PdfCore {
 
   // Where a named destination of a source goes: {page, view}, or null.
   // `name` holds the name's bytes, one per character, as the document has
-  // them: the engine decodes them as the document's text.
+  // them: the engine decodes them as the document's text. The engine takes
+  // a name up to its first NUL byte, so a name with one (UTF-16 text) would
+  // find another name's place: it finds none.
   namedDest(id, name) {
     const { doc } = this.source(id);
+    if (name.includes("\0")) return null;
     const buf = this.malloc(name.length + 1);
     let dest;
     try {
