@@ -5,33 +5,28 @@
 // curves and a counter, so the parsers, charstring interpreters, hinter and
 // rasteriser all run.
 
+import { concatBytes as concat } from "./base64.js";
+
 export const GLYPHS = 26;
 const EM = 1000;
 const latin1 = (s) => Uint8Array.from(s, (c) => c.charCodeAt(0));
 
-function concat(parts) {
-  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-  let at = 0;
-  for (const p of parts) {
-    out.set(p, at);
-    at += p.length;
-  }
-  return out;
-}
-
 const u16 = (v) => [(v >> 8) & 0xff, v & 0xff];
 const u32 = (v) => [(v >>> 24) & 0xff, (v >> 16) & 0xff, (v >> 8) & 0xff, v & 0xff];
 
-// Glyph `k` (1-based) as pen moves: an outer contour of lines and curves
-// and an inner counter drawn the other way round, varying with k.
 export function glyphWidth(k) {
   return 560 + (k % 4) * 40;
 }
 
+// What makes glyph `k` (1-based) differ from the others.
+function shape(k) {
+  return { w: glyphWidth(k) - 60, inner: 300 - (k % 5) * 40, bulge: 60 + (k % 3) * 30 };
+}
+
+// Glyph `k` as pen moves: an outer contour of lines and curves and an inner
+// counter drawn the other way round.
 function outline(k) {
-  const w = glyphWidth(k) - 60;
-  const inner = 300 - (k % 5) * 40;
-  const bulge = 60 + (k % 3) * 30;
+  const { w, inner, bulge } = shape(k);
   return {
     hstems: [
       [0, 80],
@@ -255,9 +250,7 @@ export function type1Font(name) {
 
 // Glyph `k`'s outline as quadratic contours: [x, y, onCurve] points.
 function quadContours(k) {
-  const w = glyphWidth(k) - 60;
-  const inner = 300 - (k % 5) * 40;
-  const bulge = 60 + (k % 3) * 30;
+  const { w, inner, bulge } = shape(k);
   return [
     [
       [50, 0, true],
