@@ -96,16 +96,26 @@ test("the engine reads each embedded font of the warm-up document from its own p
   }
 });
 
-test("poppler reads the warm-up document's embedded fonts without a complaint", async (t) => {
+// Runs fn(file) on the warm-up document written to a temporary file, or
+// skips when `tool` (checked with `versionArg`) is not installed.
+async function withWarmFile(t, [tool, versionArg], missing, fn) {
   try {
-    execFileSync("pdffonts", ["-v"], { stdio: "ignore" });
+    execFileSync(tool, [versionArg], { stdio: "ignore" });
   } catch {
-    return t.skip("poppler-utils is not installed");
+    return t.skip(`${missing} is not installed`);
   }
   const dir = mkdtempSync(path.join(tmpdir(), "quibra-warm-"));
   try {
     const file = path.join(dir, "warm.pdf");
     writeFileSync(file, await makeWarmUpPdf());
+    await fn(file, dir);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+test("poppler reads the warm-up document's embedded fonts without a complaint", (t) =>
+  withWarmFile(t, ["pdffonts", "-v"], "poppler-utils", (file, dir) => {
     const fonts = execFileSync("pdffonts", [file], { encoding: "utf8" });
     for (const [name, type] of [
       ["QWARMA+QuibraWarmCID", "CID Type 0C"],
@@ -118,23 +128,9 @@ test("poppler reads the warm-up document's embedded fonts without a complaint", 
     const drawn = spawnSync("pdftoppm", ["-r", "30", "-png", file, path.join(dir, "page")], { encoding: "utf8" });
     assert.equal(drawn.status, 0);
     assert.equal(drawn.stderr, "");
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
-});
+  }));
 
-test("qpdf finds the warm-up document well formed", async (t) => {
-  try {
-    execFileSync("qpdf", ["--version"], { stdio: "ignore" });
-  } catch {
-    return t.skip("qpdf is not installed");
-  }
-  const dir = mkdtempSync(path.join(tmpdir(), "quibra-warm-"));
-  try {
-    const file = path.join(dir, "warm.pdf");
-    writeFileSync(file, await makeWarmUpPdf());
+test("qpdf finds the warm-up document well formed", (t) =>
+  withWarmFile(t, ["qpdf", "--version"], "qpdf", (file) => {
     execFileSync("qpdf", ["--check", file], { stdio: "pipe" });
-  } finally {
-    rmSync(dir, { recursive: true, force: true });
-  }
-});
+  }));

@@ -56,12 +56,17 @@ function outline(k) {
 
 // ---- Charstrings ----
 
-// Type 1 and Type 2 charstrings share the small-integer forms.
-function csNumber(v, type2) {
+// The one- and two-byte integers that Type 1 and Type 2 charstrings and
+// CFF dictionaries share; null for a larger one, which each writes its way.
+function smallNumber(v) {
   if (v >= -107 && v <= 107) return [v + 139];
   if (v >= 108 && v <= 1131) return [((v - 108) >> 8) + 247, (v - 108) & 0xff];
   if (v >= -1131 && v <= -108) return [((-v - 108) >> 8) + 251, (-v - 108) & 0xff];
-  return type2 ? [28, ...u16(v & 0xffff)] : [255, ...u32(v)];
+  return null;
+}
+
+function csNumber(v, type2) {
+  return smallNumber(v) ?? (type2 ? [28, ...u16(v & 0xffff)] : [255, ...u32(v)]);
 }
 
 const OP = { hstem: 1, vstem: 3, line: 5, curve: 8, closepath: 9, hsbw: 13, endchar: 14, move: 21 };
@@ -104,12 +109,7 @@ function charstring(k, type2) {
 
 // ---- CFF (FontFile3: /Type1C, or /CIDFontType0C when `cid`) ----
 
-function dictNumber(v) {
-  if (v >= -107 && v <= 107) return [v + 139];
-  if (v >= 108 && v <= 1131) return [((v - 108) >> 8) + 247, (v - 108) & 0xff];
-  if (v >= -1131 && v <= -108) return [((-v - 108) >> 8) + 251, (-v - 108) & 0xff];
-  return [29, ...u32(v)];
-}
+const dictNumber = (v) => smallNumber(v) ?? [29, ...u32(v)];
 // An offset always takes five bytes, so that a dictionary's size does not
 // depend on where things end up.
 const dictOffset = (v) => [29, ...u32(v)];
