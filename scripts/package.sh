@@ -6,7 +6,7 @@
 # are some, are kept beside the package for the metainfo's screenshot links.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh package
 
 webroot=""
 if grep -q '^QUIBRA_WEBROOT:PATH=$' build/CMakeCache.txt 2>/dev/null && [ -f build/webapp/webroot/index.html ]; then

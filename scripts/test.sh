@@ -6,7 +6,7 @@
 # about 12 seconds (scripts/fuzz-long.sh runs them for longer).
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh test
 JOBS=$(nproc)
 
 echo "== tests (build)"
