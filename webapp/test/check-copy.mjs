@@ -35,6 +35,7 @@ args.forEach(walk);
 
 const core = await makeCore();
 if (!core) throw new Error("@embedpdf/pdfium is not installed (set QUIBRA_NODE_MODULES)");
+core.keepOriginal = false; // the copy is what is checked
 const dir = mkdtempSync(path.join(tmpdir(), "quibra-check-copy-"));
 const run = (cmd, a) => spawnSync(cmd, a, { encoding: "latin1", maxBuffer: 1 << 28 });
 

@@ -11,6 +11,9 @@ import { makeFixturePdf } from "../src/js/fixture.js";
 
 const core = await makeCore();
 const skip = core ? false : "@embedpdf/pdfium is not installed";
+// These check the copy and the engine's import: a source saved unchanged
+// is not written again (fidelity.test.mjs checks that way).
+if (core) core.keepOriginal = false;
 let qpdf = true;
 try {
   execFileSync("qpdf", ["--version"], { stdio: "ignore" });
@@ -112,7 +115,8 @@ test("passwords: owner-only opens; user password asked, wrong refused, right one
     const o = open(readFileSync(owner));
     assert.equal(o.pages, 3);
     const savedOwner = concat(await core.produce(all(o.id, 3)));
-    assert.deepEqual(core.lastWrite, { how: "engine", why: "encrypted" });
+    // Copied from the document as the engine writes it without a password.
+    assert.equal(core.lastWrite.how, "copy");
 
     const id = "locked";
     assert.throws(() => core.open(id, readFileSync(user)), (e) => e.code === "password");

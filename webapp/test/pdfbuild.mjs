@@ -153,3 +153,70 @@ export function inheritedObjects() {
     11: content("three"),
   };
 }
+
+// A three-page document with a part of each kind a save must keep: a form
+// (a text field, a check box, a field with widgets on pages 1 and 3, one
+// without a widget), page labels (i, A-5, A-6), an attached file and a file
+// attachment annotation, a layer, a structure tree, named destinations no
+// link uses, bookmarks (one opening another file), and the catalog's
+// metadata, viewer preferences, page mode and layout, language, mark info
+// and output intent. `tag` tells documents apart on their pages and in the
+// field values.
+export function richObjects(tag = "A") {
+  const ap = (text) => ({ dict: "/Type /XObject /Subtype /Form /BBox [0 0 140 30] /Resources << /Font << /Helv 31 0 R >> >>", data: `/Tx BMC BT /Helv 12 Tf 0 g 4 10 Td (${text}) Tj ET EMC` });
+  const content = (n) => ({
+    dict: "",
+    data:
+      `/P << /MCID 0 >> BDC BT /F1 28 Tf 30 330 Td (${tag} page ${n}) Tj ET EMC ` +
+      (n === 3 ? "/OC /L1 BDC 1 0 0 rg 30 200 100 50 re f EMC" : "0 0 1 RG 4 w 30 200 100 50 re S"),
+  });
+  const page = (n, c, annots, extra = "") =>
+    `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents ${c} 0 R /StructParents ${n - 1} /Annots [${annots}]` +
+    ` /Resources << /Font << /F1 31 0 R >> /Properties << /L1 61 0 R >> >>${extra} >>`;
+  return {
+    1:
+      "<< /Type /Catalog /Pages 2 0 R /AcroForm 20 0 R /PageLabels 30 0 R /Names << /EmbeddedFiles 40 0 R /Dests 50 0 R >>" +
+      " /OCProperties 60 0 R /Metadata 70 0 R /ViewerPreferences << /DisplayDocTitle true >> /PageMode /UseOutlines" +
+      " /PageLayout /TwoColumnLeft /Lang (de-DE) /MarkInfo << /Marked true >> /OutputIntents [80 0 R] /StructTreeRoot 90 0 R /Outlines 100 0 R >>",
+    2: "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+    3: page(1, 6, "21 0 R 24 0 R"),
+    4: page(2, 7, "22 0 R 41 0 R"),
+    5: page(3, 8, "25 0 R"),
+    6: content(1),
+    7: content(2),
+    8: content(3),
+    20: "<< /Fields [21 0 R 22 0 R 23 0 R 29 0 R] /DA (/Helv 0 Tf 0 g) /DR << /Font << /Helv 31 0 R >> >> >>",
+    21: `<< /Type /Annot /Subtype /Widget /FT /Tx /T (Name) /V (${tag}lpha) /DA (/Helv 12 Tf 0 g) /Rect [20 20 160 50] /P 3 0 R /F 4 /AP << /N 26 0 R >> >>`,
+    22: "<< /Type /Annot /Subtype /Widget /FT /Btn /T (Agree) /V /Yes /AS /Yes /Rect [20 20 50 50] /P 4 0 R /F 4 /AP << /N << /Yes 27 0 R /Off 28 0 R >> >> >>",
+    23: `<< /FT /Tx /T (Choice) /V (${tag}two) /Kids [24 0 R 25 0 R] >>`,
+    24: "<< /Type /Annot /Subtype /Widget /Parent 23 0 R /Rect [160 60 300 90] /P 3 0 R /F 4 /AP << /N 32 0 R >> >>",
+    25: "<< /Type /Annot /Subtype /Widget /Parent 23 0 R /Rect [160 60 300 90] /P 5 0 R /F 4 /AP << /N 32 0 R >> >>",
+    26: ap(`${tag}lpha`),
+    27: { dict: "/Type /XObject /Subtype /Form /BBox [0 0 30 30]", data: "0 g 5 5 20 20 re f" },
+    28: { dict: "/Type /XObject /Subtype /Form /BBox [0 0 30 30]", data: "0 G 5 5 20 20 re S" },
+    29: "<< /FT /Tx /T (Hidden) /V (kept) >>",
+    31: "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    32: ap(`${tag}two`),
+    30: "<< /Nums [0 << /S /r >> 1 << /S /D /P (A-) /St 5 >>] >>",
+    40: "<< /Names [(note.txt) 42 0 R] >>",
+    41: "<< /Type /Annot /Subtype /FileAttachment /Rect [200 20 220 40] /FS 44 0 R /Contents (attached) /P 4 0 R >>",
+    42: "<< /Type /Filespec /F (note.txt) /UF (note.txt) /EF << /F 43 0 R >> >>",
+    43: { dict: "/Type /EmbeddedFile", data: `note of ${tag}` },
+    44: "<< /Type /Filespec /F (pinned.txt) /UF (pinned.txt) /EF << /F 45 0 R >> >>",
+    45: { dict: "/Type /EmbeddedFile", data: `pinned to page 2 of ${tag}` },
+    50: "<< /Names [(first) [3 0 R /Fit] (second) [4 0 R /XYZ 0 400 0] (third) [5 0 R /FitH 300]] >>",
+    60: "<< /OCGs [61 0 R] /D << /Order [61 0 R] /ON [61 0 R] >> >>",
+    61: "<< /Type /OCG /Name (Layer) >>",
+    70: { dict: "/Type /Metadata /Subtype /XML", data: `<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?><x:xmpmeta xmlns:x="adobe:ns:meta/"/><?xpacket end="w"?>` },
+    80: "<< /Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (sRGB) >>",
+    90: "<< /Type /StructTreeRoot /K 91 0 R /ParentTree 92 0 R /RoleMap << /Para /P >> /ParentTreeNextKey 3 >>",
+    91: "<< /Type /StructElem /S /Document /P 90 0 R /K [93 0 R 94 0 R 95 0 R] >>",
+    92: "<< /Nums [0 [93 0 R] 1 [94 0 R] 2 [95 0 R]] >>",
+    93: "<< /Type /StructElem /S /Para /P 91 0 R /Pg 3 0 R /K 0 >>",
+    94: "<< /Type /StructElem /S /Para /P 91 0 R /Pg 4 0 R /K 0 >>",
+    95: "<< /Type /StructElem /S /Para /P 91 0 R /Pg 5 0 R /K 0 >>",
+    100: "<< /Type /Outlines /First 101 0 R /Last 102 0 R /Count 2 >>",
+    101: "<< /Title (One) /Parent 100 0 R /Next 102 0 R /Dest [3 0 R /Fit] >>",
+    102: "<< /Title (Elsewhere) /Parent 100 0 R /Prev 101 0 R /A << /S /GoToR /F (other.pdf) /D [1 /Fit] >> >>",
+  };
+}

@@ -14,6 +14,7 @@ const engine = args[0] === "--engine";
 if (engine) args.shift();
 const [out, ...inputs] = args;
 const core = await makeCore();
+core.keepOriginal = false; // a merge of one file unchanged would not be written again
 if (!core) throw new Error("@embedpdf/pdfium is not installed (set QUIBRA_NODE_MODULES)");
 core.copyFirst = !engine;
 

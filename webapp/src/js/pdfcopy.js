@@ -11,7 +11,7 @@
 // CopyUnsupported: the caller then writes the job with the engine, which
 // repairs and decrypts.
 
-import { textString, KeptObjects } from "./pdfpatch.js";
+import { textString, byteString, decodeString, stringBytes, KeptObjects } from "./pdfpatch.js";
 import { CLASS, LF, CR, PERCENT, LP, RP, SLASH, LT, GT, LB, RB, BACKSLASH, isDigit, latin1, isName } from "./pdfbytes.js";
 
 export class CopyUnsupported extends Error {
@@ -710,6 +710,7 @@ function refsOf(b, list) {
 // Roles of source objects.
 const PAGE = 1; // a page of the tree
 const NODE = 2; // a node of the tree or the catalog
+const DROP = 3; // left out: references to it become null (a form field of pages left out)
 
 // ---- Writing ----
 
@@ -831,6 +832,49 @@ class SourceCopy {
     this.newNum = new Int32Array(src.cap);
     this.queue = new Int32Array(1024);
     this.queued = 0;
+    // Dictionaries written otherwise: num -> {title (the /T to write
+    // instead), kids (prune /Kids of what is left out)}.
+    this.rewrite = new Map();
+  }
+
+  // The value b[s, e) with its references renumbered, as text; the objects
+  // it leads to are queued as value() queues them.
+  valueText(b, s, e) {
+    const real = this.out;
+    const tmp = new Writer(65536);
+    this.out = tmp;
+    try {
+      this.value(b, s, e);
+    } finally {
+      this.out = real;
+    }
+    const parts = tmp.finish();
+    return parts.map((p) => latin1(p, 0, p.length)).join("");
+  }
+
+  // A dictionary of `rewrite`: its /T replaced, its /Kids without the
+  // objects left out.
+  rewritten(b, ents, how) {
+    const out = this.out;
+    out.text("<<");
+    const skip = [];
+    if (how.title !== undefined) skip.push("T");
+    const kk = find(b, ents, "Kids");
+    const kids = how.kids && kk >= 0 ? items(b, ents[kk + 2], ents[kk + 3]) : null;
+    if (kids) skip.push("Kids");
+    this.entriesBut(b, ents, skip);
+    if (how.title !== undefined) out.text(` /T ${how.title}`);
+    if (kids) {
+      out.text(" /Kids [");
+      for (let j = 0; j < kids.length; j += 2) {
+        const r = refAt(b, kids[j], kids[j + 1]);
+        if (r > 0 && this.src.role[r] === DROP) continue;
+        out.text(" ");
+        this.value(b, kids[j], kids[j + 1]);
+      }
+      out.text(" ]");
+    }
+    out.text(" >>");
   }
 
   // The new number of source object `num`, 0 for null: a page left out, the
@@ -980,7 +1024,10 @@ class SourceCopy {
         const keep = linkish(o.b, o.s, o.e);
         if (keep) out.keepStart();
         this.begin(newNum);
-        this.value(o.b, o.s, o.e);
+        const how = this.rewrite.get(num);
+        const dict = how ? entries(o.b, o.s, o.e) : null;
+        if (dict) this.rewritten(o.b, dict, how);
+        else this.value(o.b, o.s, o.e);
         out.text("\nendobj\n");
         if (keep) out.keepEnd();
       } else {
@@ -1022,6 +1069,366 @@ function linkish(b, s, e) {
   if (valueStart(b, s, e, "S") >= 0) return true;
   const vs = valueStart(b, s, e, "Subtype");
   return vs >= 0 && b[vs] === SLASH && isName(b, vs, tokenEnd(b, vs + 1, e), "Link");
+}
+
+// The page count of a source the copy reads cleanly: no encryption, a
+// table of objects that matches the file, a page tree it can walk. Throws
+// CopyUnsupported otherwise. bytesOf(): the bytes, a fresh view each time.
+export async function plainPageCount(bytesOf) {
+  const src = new Source(bytesOf, 0);
+  await src.open();
+  await src.pageTree();
+  return src.pages.length;
+}
+
+// ---- The document's own parts: form, labels, attachments, layers ----
+// Read from each source's catalog after its pages are copied, with their
+// references renumbered as the pages' are, and put together in the
+// written catalog.
+
+// Entries of a catalog kept as they are; in a merge, the first source's.
+const CATALOG_AS_IS = ["Metadata", "ViewerPreferences", "PageMode", "PageLayout", "Lang", "OutputIntents"];
+// Lists of the default layer configuration that a merge joins.
+const OC_LISTS = ["ON", "OFF", "Order", "Locked", "RBGroups", "AS"];
+const MAX_TREE = 64;
+
+function dictAt(b, s, e) {
+  s = ws(b, s, e);
+  return b[s] === LT && b[s + 1] === LT ? entries(b, s, e) : null;
+}
+
+// Object `num`, made ready: {b, s, e, ents} (ents null unless a dictionary).
+// A view is good until the next await.
+async function load(src, num) {
+  await src.need(num);
+  const o = src.object(num);
+  return { b: o.b, s: o.s, e: o.e, ents: dictAt(o.b, o.s, o.e) };
+}
+
+// The value of `key` in the dictionary `v` (fresh), followed if it is a
+// reference; null when absent.
+async function sub(src, v, key) {
+  const k = v?.ents ? find(v.b, v.ents, key) : -1;
+  if (k < 0) return null;
+  const r = refAt(v.b, v.ents[k + 2], v.ents[k + 3]);
+  if (r > 0) return r < src.cap ? load(src, r) : null;
+  const s = v.ents[k + 2];
+  const e = v.ents[k + 3];
+  return { b: v.b, s, e, ents: dictAt(v.b, s, e) };
+}
+
+// The items of the array `v` (fresh) as [start, end, ...], or [].
+const itemsOf = (v) => (v && v.b[ws(v.b, v.s, v.e)] === LB ? items(v.b, v.s, v.e) : []);
+
+function refList(b, list) {
+  const out = [];
+  for (let j = 0; j < list.length; j += 2) {
+    const r = refAt(b, list[j], list[j + 1]);
+    if (r > 0) out.push(r);
+  }
+  return out;
+}
+
+// The annotations a page lists, by object number.
+async function annotsOf(src, pageNum) {
+  const page = await load(src, pageNum);
+  const a = await sub(src, page, "Annots");
+  return a ? refList(a.b, itemsOf(a)) : [];
+}
+
+// The value of `key` in the dictionary `v` (fresh) without waiting: {ref}
+// to load, or {view} of a direct value; null when absent.
+function lookup(v, key) {
+  const k = v?.ents ? find(v.b, v.ents, key) : -1;
+  if (k < 0) return null;
+  const r = refAt(v.b, v.ents[k + 2], v.ents[k + 3]);
+  if (r > 0) return { ref: r };
+  const s = v.ents[k + 2];
+  const e = v.ents[k + 3];
+  return { view: { b: v.b, s, e, ents: dictAt(v.b, s, e) } };
+}
+
+// The leaves of a name or number tree: each(key (its source text), b, s, e)
+// with the value at b[s, e), called while the view is fresh.
+async function treeLeaves(src, node, listKey, each, depth = 0, seen = new Set()) {
+  if (!node?.ents || depth > MAX_TREE) return;
+  const leaves = (list) => {
+    const it = itemsOf(list);
+    for (let j = 0; j + 3 < it.length; j += 4) each(latin1(list.b, it[j], it[j + 1]), list.b, it[j + 2], it[j + 3]);
+  };
+  const list = lookup(node, listKey);
+  const kidsAt = lookup(node, "Kids");
+  let kids = kidsAt?.view ? refList(kidsAt.view.b, itemsOf(kidsAt.view)) : null;
+  if (list?.view) leaves(list.view);
+  else if (list?.ref < src.cap) leaves(await load(src, list.ref));
+  if (kidsAt?.ref < src.cap) {
+    const v = await load(src, kidsAt.ref);
+    kids = refList(v.b, itemsOf(v));
+  }
+  for (const kid of kids ?? []) {
+    if (seen.has(kid) || kid >= src.cap) continue;
+    seen.add(kid);
+    await treeLeaves(src, await load(src, kid), listKey, each, depth + 1, seen);
+  }
+}
+
+// Decides, before the pages are copied, which form fields go with them: a
+// field whose widgets were all on pages left out goes (references to it
+// become null), a field keeping some loses the others from its /Kids; a
+// field that never had a widget on a page stays. A top-level field whose
+// name an earlier source of a merge took is renamed "name+1" (as qpdf
+// does), its value kept. Returns the kept top-level fields, or null
+// without a form.
+async function planForm(src, copy, keptIndices, taken) {
+  const form = await sub(src, await load(src, src.root), "AcroForm");
+  if (!form?.ents) return null;
+  const fields = await sub(src, form, "Fields");
+  const tops = fields ? refList(fields.b, itemsOf(fields)) : [];
+  const onKept = new Set();
+  const onAny = new Set();
+  for (let i = 0; i < src.pages.length; i++) {
+    for (const n of await annotsOf(src, src.pages[i])) {
+      onAny.add(n);
+      if (keptIndices.has(i)) onKept.add(n);
+    }
+  }
+  const verdict = new Map();
+  const drop = (num) => {
+    if (num < src.cap && !src.role[num]) src.role[num] = DROP;
+  };
+  const walk = async (num, depth) => {
+    if (verdict.has(num)) return verdict.get(num);
+    verdict.set(num, false);
+    if (num >= src.cap || depth > MAX_TREE) return false;
+    const node = await load(src, num);
+    if (!node.ents) return drop(num), false;
+    const kidsV = await sub(src, node, "Kids");
+    const kids = kidsV ? refList(kidsV.b, itemsOf(kidsV)) : [];
+    let kept;
+    if (!kids.length) kept = onKept.has(num) || !onAny.has(num);
+    else {
+      let some = false;
+      let all = true;
+      for (const kid of kids) {
+        const k = await walk(kid, depth + 1);
+        some ||= k;
+        all &&= k;
+      }
+      kept = some;
+      if (some && !all) copy.rewrite.set(num, { ...copy.rewrite.get(num), kids: true });
+    }
+    if (!kept) drop(num);
+    verdict.set(num, kept);
+    return kept;
+  };
+  const kept = [];
+  for (const top of tops) if (await walk(top, 0)) kept.push(top);
+  const mine = new Set();
+  for (const top of kept) {
+    const node = await load(src, top);
+    const k = node.ents ? find(node.b, node.ents, "T") : -1;
+    if (k < 0 || node.b[node.ents[k + 2]] === SLASH) continue;
+    const name = decodeString(latin1(node.b, node.ents[k + 2], node.ents[k + 3]));
+    if (taken.has(name)) {
+      let n = 1;
+      while (taken.has(`${name}+${n}`) || mine.has(`${name}+${n}`)) n++;
+      copy.rewrite.set(top, { ...copy.rewrite.get(top), title: textString(`${name}+${n}`) });
+      mine.add(`${name}+${n}`);
+    } else mine.add(name);
+  }
+  for (const name of mine) taken.add(name);
+  return kept;
+}
+
+// What a source's catalog gives the written one, its references renumbered
+// (the objects they lead to are queued on `copy`).
+async function catalogParts(src, copy, form) {
+  const parts = { asIs: new Map(), form: null, layers: null, files: [], labels: null };
+  const cat = await load(src, src.root);
+  if (!cat.ents) return parts;
+  for (const key of CATALOG_AS_IS) {
+    const k = find(cat.b, cat.ents, key);
+    if (k >= 0) parts.asIs.set(key, copy.valueText(cat.b, cat.ents[k + 2], cat.ents[k + 3]));
+  }
+  if (form) {
+    const f = { fields: form.map((n) => `${copy.map(n)} 0 R`), keys: new Map(), fonts: new Map(), resources: new Map(), co: [] };
+    let v = await sub(src, await load(src, src.root), "AcroForm");
+    for (const key of ["DA", "Q", "NeedAppearances", "SigFlags"]) {
+      const k = find(v.b, v.ents, key);
+      if (k >= 0) f.keys.set(key, copy.valueText(v.b, v.ents[k + 2], v.ents[k + 3]));
+    }
+    const co = await sub(src, v, "CO");
+    if (co) for (const r of refList(co.b, itemsOf(co))) if (src.role[r] !== DROP && copy.map(r)) f.co.push(`${copy.map(r)} 0 R`);
+    v = await sub(src, await load(src, src.root), "AcroForm");
+    const dr = await sub(src, v, "DR");
+    if (dr?.ents) {
+      for (let k = 0; k < dr.ents.length; k += 4) {
+        const key = latin1(dr.b, dr.ents[k] + 1, dr.ents[k + 1]);
+        if (key !== "Font") f.resources.set(key, copy.valueText(dr.b, dr.ents[k + 2], dr.ents[k + 3]));
+      }
+      const fonts = await sub(src, dr, "Font");
+      if (fonts?.ents) {
+        for (let k = 0; k < fonts.ents.length; k += 4) {
+          f.fonts.set(latin1(fonts.b, fonts.ents[k] + 1, fonts.ents[k + 1]), copy.valueText(fonts.b, fonts.ents[k + 2], fonts.ents[k + 3]));
+        }
+      }
+    }
+    parts.form = f;
+  }
+  const oc = await sub(src, await load(src, src.root), "OCProperties");
+  if (oc?.ents) {
+    const layers = { ocgs: [], d: new Map(), lists: new Map() };
+    const ocgs = await sub(src, oc, "OCGs");
+    if (ocgs) for (const r of refList(ocgs.b, itemsOf(ocgs))) layers.ocgs.push(`${copy.map(r)} 0 R`);
+    const d = await sub(src, await sub(src, await load(src, src.root), "OCProperties"), "D");
+    if (d?.ents) {
+      for (let k = 0; k < d.ents.length; k += 4) {
+        const key = latin1(d.b, d.ents[k] + 1, d.ents[k + 1]);
+        if (OC_LISTS.includes(key) && d.b[d.ents[k + 2]] === LB) {
+          const it = items(d.b, d.ents[k + 2], d.ents[k + 3]);
+          const list = [];
+          for (let j = 0; j < it.length; j += 2) list.push(copy.valueText(d.b, it[j], it[j + 1]));
+          layers.lists.set(key, list);
+        } else layers.d.set(key, copy.valueText(d.b, d.ents[k + 2], d.ents[k + 3]));
+      }
+    }
+    parts.layers = layers;
+  }
+  const files = await sub(src, await sub(src, await load(src, src.root), "Names"), "EmbeddedFiles");
+  await treeLeaves(src, files, "Names", (key, b, s, e) => {
+    if (key[0] === "(" || key[0] === "<") parts.files.push({ key: stringBytes(key), value: copy.valueText(b, s, e) });
+  });
+  const labels = await sub(src, await load(src, src.root), "PageLabels");
+  if (labels?.ents) {
+    const ranges = [];
+    const pending = [];
+    await treeLeaves(src, labels, "Nums", (key, b, s, e) => {
+      if (!/^\d{1,9}$/.test(key)) return;
+      const start = Number(key);
+      const r = refAt(b, s, e);
+      if (r > 0) pending.push([start, r]);
+      else ranges.push({ start, ...labelStyle(b, dictAt(b, s, e)) });
+    });
+    for (const [start, r] of pending) {
+      const v = await load(src, r);
+      ranges.push({ start, ...labelStyle(v.b, v.ents) });
+    }
+    ranges.sort((a, b) => a.start - b.start);
+    parts.labels = ranges;
+  }
+  return parts;
+}
+
+// A page label dictionary's style, prefix (its string's source) and first
+// number.
+function labelStyle(b, ents) {
+  if (!ents) return { style: null, prefix: null, first: 1 };
+  const get = (key) => {
+    const k = find(b, ents, key);
+    return k < 0 ? null : [ents[k + 2], ents[k + 3]];
+  };
+  const s = get("S");
+  const p = get("P");
+  const st = get("St");
+  const first = st ? numberAt(b, st[0], st[1]) : 1;
+  const prefix = p && (b[p[0]] === LP || b[p[0]] === LT) ? latin1(b, p[0], p[1]) : null;
+  return { style: s ? nameAt(b, s[0], s[1]) : null, prefix, first: Number.isInteger(first) && first >= 1 ? first : 1 };
+}
+
+// The label a source page had: {style, prefix, n}; a page of a source
+// without labels had its number.
+function labelOf(ranges, index) {
+  if (!ranges) return { style: "D", prefix: null, n: index + 1 };
+  let r = null;
+  for (const x of ranges) if (x.start <= index) r = x;
+  if (!r) return { style: "D", prefix: null, n: index + 1 };
+  return { style: r.style, prefix: r.prefix, n: r.first + index - r.start };
+}
+
+// The page label tree for the written pages, each showing the label it had
+// (`labels`: per position, as labelOf gives it); a range starts wherever
+// the numbering does not simply go on.
+export function pageLabelNums(labels) {
+  const out = [];
+  labels.forEach((l, pos) => {
+    const prev = labels[pos - 1];
+    const goesOn = prev && prev.style === l.style && prev.prefix === l.prefix && (l.style === null || prev.n + 1 === l.n);
+    if (goesOn) return;
+    let d = "<<";
+    if (l.style) d += ` /S /${l.style}`;
+    if (l.prefix !== null) d += ` /P ${l.prefix}`;
+    if (l.style && l.n !== 1) d += ` /St ${l.n}`;
+    out.push(`${pos} ${d} >>`);
+  });
+  return out.join("\n");
+}
+
+// The catalog's entries for what the sources gave (catalogParts, in the
+// order of their first pages) and the written pages (`labels` per
+// position, or null when no source had labels). `put(body)` writes an
+// object and returns its number.
+function catalogEntries(all, labels, put) {
+  const out = [];
+  for (const key of CATALOG_AS_IS) {
+    const first = all.find((p) => p.asIs.has(key));
+    if (first) out.push(`/${key} ${first.asIs.get(key)}`);
+  }
+  const forms = all.map((p) => p.form).filter(Boolean);
+  if (forms.length) {
+    const d = ["/Fields [" + forms.flatMap((f) => f.fields).join(" ") + "]"];
+    for (const key of ["DA", "Q"]) {
+      const f = forms.find((x) => x.keys.has(key));
+      if (f) d.push(`/${key} ${f.keys.get(key)}`);
+    }
+    if (forms.some((f) => /true/.test(f.keys.get("NeedAppearances") ?? ""))) d.push("/NeedAppearances true");
+    const sig = forms.reduce((v, f) => v | (Number(f.keys.get("SigFlags")) || 0), 0);
+    if (sig) d.push(`/SigFlags ${sig}`);
+    const co = forms.flatMap((f) => f.co);
+    if (co.length) d.push(`/CO [${co.join(" ")}]`);
+    const fonts = new Map();
+    const resources = new Map();
+    for (const f of forms) {
+      for (const [k, v] of f.fonts) if (!fonts.has(k)) fonts.set(k, v);
+      for (const [k, v] of f.resources) if (!resources.has(k)) resources.set(k, v);
+    }
+    if (fonts.size || resources.size) {
+      let dr = "<<";
+      for (const [k, v] of resources) dr += ` /${k} ${v}`;
+      if (fonts.size) dr += ` /Font << ${[...fonts].map(([k, v]) => `/${k} ${v}`).join(" ")} >>`;
+      d.push(`/DR ${dr} >>`);
+    }
+    out.push(`/AcroForm ${put(`<< ${d.join(" ")} >>`)} 0 R`);
+  }
+  const layers = all.map((p) => p.layers).filter(Boolean);
+  if (layers.length) {
+    const d = new Map();
+    for (const l of layers) for (const [k, v] of l.d) if (!d.has(k)) d.set(k, v);
+    const parts = [...d].map(([k, v]) => `/${k} ${v}`);
+    for (const key of OC_LISTS) {
+      const list = layers.flatMap((l) => l.lists.get(key) ?? []);
+      if (list.length || layers.some((l) => l.lists.has(key))) parts.push(`/${key} [${list.join(" ")}]`);
+    }
+    const ocgs = layers.flatMap((l) => l.ocgs).join(" ");
+    out.push(`/OCProperties ${put(`<< /OCGs [${ocgs}] /D << ${parts.join(" ")} >> >>`)} 0 R`);
+  }
+  const files = all.flatMap((p) => p.files);
+  if (files.length) {
+    // Names sorted by their bytes, as a name tree wants them; one that an
+    // earlier source took gets a number.
+    const seen = new Set();
+    const leaves = [];
+    for (const f of files) {
+      let key = f.key;
+      for (let n = 2; seen.has(key); n++) key = `${f.key} (${n})`;
+      seen.add(key);
+      leaves.push([key, f.value]);
+    }
+    leaves.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+    const tree = put(`<< /Names [${leaves.map(([k, v]) => `${byteString(k)} ${v}`).join("\n")}] >>`);
+    out.push(`/Names << /EmbeddedFiles ${tree} 0 R >>`);
+  }
+  if (labels) out.push(`/PageLabels ${put(`<< /Nums [${pageLabelNums(labels)}] >>`)} 0 R`);
+  return out;
 }
 
 // Object offsets by number, growing.
@@ -1099,6 +1506,12 @@ export async function copyPages({
     current?.forget();
   };
   step.handedSince = () => out.handed !== handedAtStep;
+  // What each source's catalog gives the written one, in the order of their
+  // first pages; the form field names taken so far; each page's label.
+  const sourceParts = [];
+  const fieldNames = new Set();
+  const labels = pages.map((_, pos) => ({ style: "D", prefix: null, n: pos + 1 }));
+  let anyLabels = false;
   for (const [id, positions] of bySource) {
     const src = new Source(() => bytesOf(id), streamCache);
     current = src;
@@ -1114,6 +1527,7 @@ export async function copyPages({
       // Links to a page kept twice go to its first place.
       if (!copy.newNum[num]) copy.newNum[num] = copiedPageNum(pos);
     }
+    const form = await planForm(src, copy, new Set(positions.map((pos) => pages[pos].index)), fieldNames);
     for (const pos of positions) {
       const index = pages[pos].index;
       const turn = Math.round((pages[pos].rotation || 0) / 90) % 4;
@@ -1122,6 +1536,11 @@ export async function copyPages({
       done++;
       await step();
     }
+    const parts = await catalogParts(src, copy, form);
+    await copy.drain(step);
+    sourceParts.push(parts);
+    for (const pos of positions) labels[pos] = labelOf(parts.labels, pages[pos].index);
+    anyLabels ||= parts.labels !== null;
     next = copy.next;
     current = null;
     await step(true);
@@ -1138,9 +1557,16 @@ export async function copyPages({
   out.text(`2 0 obj\n<< /Type /Pages /Count ${pages.length} /Kids [`);
   for (let pos = 0; pos < pages.length; pos++) out.text(`${pos % 16 ? " " : "\n"}${copiedPageNum(pos)} 0 R`);
   out.text("\n] >>\nendobj\n");
+  const put = (body) => {
+    const num = next++;
+    offsets.set(num, out.pos);
+    out.text(`${num} 0 obj\n${body}\nendobj\n`);
+    return num;
+  };
+  const own = catalogEntries(sourceParts, anyLabels ? labels : null, put);
   out.keepStart();
   offsets.set(1, out.pos);
-  out.text("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+  out.text(`1 0 obj\n<< /Type /Catalog /Pages 2 0 R${own.map((e) => `\n${e}`).join("")} >>\nendobj\n`);
   out.keepEnd();
   let info = "";
   if (title) {

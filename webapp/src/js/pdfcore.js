@@ -5,7 +5,8 @@
 
 import { WrittenPdf, makeUpdate } from "./pdfpatch.js";
 import { buildOutline, buildNames } from "./outline.js";
-import { copyPages, copiedPageNum } from "./pdfcopy.js";
+import { copyPages, copiedPageNum, plainPageCount } from "./pdfcopy.js";
+import { concatBytes } from "./base64.js";
 
 // FPDF_GetLastError codes.
 const ERR_PASSWORD = 4;
@@ -49,6 +50,9 @@ export class PdfCore {
     // Whether produce() copies pages by their bytes first (tests turn it off
     // to check the engine's way).
     this.copyFirst = true;
+    // Whether a document that is one source unchanged is written as the
+    // source's own bytes (tests turn it off to check the copy).
+    this.keepOriginal = true;
     this.lastWrite = null;
     // One write callback for every save; it feeds the current sink.
     this.writeFn = this.M.addFunction((_self, data, size) => {
@@ -364,6 +368,27 @@ export class PdfCore {
       if (update) all.push(update);
       return all;
     };
+    // Encrypted sources are read by the copy as the engine writes them
+    // without their password: all of each, so nothing of the document is
+    // lost on the way.
+    const plain = new Map();
+    if (this.copyFirst) {
+      for (const src of new Set(pages.map((p) => p.src).filter(Boolean))) {
+        if (this.P.FPDF_GetSecurityHandlerRevision(this.source(src).doc) === -1) continue;
+        try {
+          plain.set(src, this.decrypted(src));
+        } catch {
+          // The copy refuses the source and the engine imports its pages.
+        }
+      }
+    }
+    if (this.copyFirst && this.keepOriginal) {
+      const src = await this.unchangedSource(pages, plain);
+      if (src) {
+        this.lastWrite = { how: plain.has(src) ? "decrypted" : "original" };
+        return this.handOriginal(() => plain.get(src) ?? this.bytesOf(src), total, onStep, sink);
+      }
+    }
     if (this.copyFirst) {
       let stopped = false;
       try {
@@ -381,6 +406,7 @@ export class PdfCore {
           },
           sink,
           layout,
+          plain,
         );
         this.lastWrite = { how: "copy" };
       } catch (e) {
@@ -412,15 +438,71 @@ export class PdfCore {
     return pieces;
   }
 
-  copy(pages, title, onStep, sink = null, layout = null) {
+  // The source whose every page `pages` holds, in order and unturned, when
+  // its own bytes can be written as they are: not encrypted (what is saved
+  // carries no password) and read cleanly by the copy (a file the engine
+  // had to repair is written again). Else null.
+  async unchangedSource(pages, plain) {
+    const src = pages[0]?.src;
+    if (!src) return null;
+    const s = this.source(src);
+    if (pages.length !== this.P.FPDF_GetPageCount(s.doc)) return null;
+    for (let i = 0; i < pages.length; i++) {
+      const p = pages[i];
+      if (p.src !== src || p.index !== i || Math.round((p.rotation || 0) / 90) % 4 !== 0) return null;
+    }
+    if (this.P.FPDF_GetSecurityHandlerRevision(s.doc) !== -1 && !plain.has(src)) return null;
+    try {
+      if ((await plainPageCount(() => plain.get(src) ?? this.bytesOf(src))) !== pages.length) return null;
+    } catch {
+      return null;
+    }
+    return src;
+  }
+
+  bytesOf(src) {
+    const s = this.source(src);
+    return this.M.HEAPU8.subarray(s.ptr, s.ptr + s.size);
+  }
+
+  // An encrypted source as the engine writes it without its password.
+  decrypted(src) {
+    const s = this.source(src);
+    // A handle of its own: the source's stays as it is.
+    const doc = this.P.FPDF_LoadMemDocument64(s.ptr, s.size, s.password);
+    if (!doc) throw new EngineError("damaged");
+    try {
+      if (!this.P.EPDF_RemoveEncryption(doc)) throw new EngineError("engine", "the password could not be removed");
+      return concatBytes(this.save(doc));
+    } finally {
+      this.P.FPDF_CloseDocument(doc);
+    }
+  }
+
+  // A source's bytes (bytesOf(), a fresh view each time) as the written
+  // document: pieces copied out (they are handed on and given away), a
+  // step between each so that the save can be held back or cancelled.
+  async handOriginal(bytesOf, total, onStep, sink) {
+    const size = bytesOf().length;
+    const pieceSize = sink ? HANDED_PIECE : PIECE;
+    const pieces = [];
+    for (let at = 0; at < size; at += pieceSize) {
+      await onStep(Math.floor((at / size) * (total - 1)), total);
+      const piece = bytesOf().slice(at, Math.min(size, at + pieceSize));
+      if (sink) sink(piece);
+      else pieces.push(piece);
+    }
+    await onStep(total, total);
+    return pieces;
+  }
+
+  // plain: Map src -> the bytes to copy instead of the source's own.
+  copy(pages, title, onStep, sink = null, layout = null, plain = new Map()) {
     const pageCounts = new Map();
     for (const p of pages) if (p.src && !pageCounts.has(p.src)) pageCounts.set(p.src, this.P.FPDF_GetPageCount(this.source(p.src).doc));
     return copyPages({
       // A fresh view each time: one taken before the heap grew is empty.
-      bytesOf: (src) => {
-        const s = this.source(src);
-        return this.M.HEAPU8.subarray(s.ptr, s.ptr + s.size);
-      },
+      bytesOf: (src) => plain.get(src) ?? this.bytesOf(src),
       pages,
       pageCounts,
       title,

@@ -603,8 +603,9 @@ function entryIsName(b, i, key, name) {
   return v >= 0 && isName(b, v, skipValue(b, v), name);
 }
 
-// The text of a string object's source (literal or hexadecimal).
-export function decodeString(raw) {
+// The bytes of a string object's source (literal or hexadecimal), one
+// character each.
+export function stringBytes(raw) {
   let bytes = "";
   if (raw.startsWith("(") && !raw.includes("\\")) {
     // The usual case, a name like "page.12": no escapes to undo.
@@ -631,6 +632,12 @@ export function decodeString(raw) {
       } else if (c !== undefined) bytes += c;
     }
   }
+  return bytes;
+}
+
+// The text of a string object's source (literal or hexadecimal).
+export function decodeString(raw) {
+  const bytes = stringBytes(raw);
   if (bytes.charCodeAt(0) === 0xfe && bytes.charCodeAt(1) === 0xff) {
     let out = "";
     for (let i = 2; i + 1 < bytes.length; i += 2) out += String.fromCharCode((bytes.charCodeAt(i) << 8) | bytes.charCodeAt(i + 1));
@@ -735,11 +742,14 @@ export function makeUpdate(pdf, { outline = [], names = [], links = [] }) {
   if (entries.length) {
     const tree = next++;
     objects.set(tree, `<< /Names [${entries.join("\n")}] >>`);
-    extra.push(`/Names << /Dests ${tree} 0 R >>`);
+    // The catalog's other name trees (attachments) stay.
+    const had = catalog.map.get("Names");
+    const others = had?.t === "dict" ? [...had.map].filter(([k]) => k !== "Dests").map(([k, v]) => ` /${k} ${v.raw}`) : [];
+    extra.push(`/Names << /Dests ${tree} 0 R${others.join("")} >>`);
   }
   if (extra.length) {
     const parts = [];
-    for (const [k, v] of catalog.map) if (k !== "Outlines" && k !== "Names") parts.push(`/${k} ${v.raw}`);
+    for (const [k, v] of catalog.map) if (k !== "Outlines" && !(k === "Names" && entries.length)) parts.push(`/${k} ${v.raw}`);
     objects.set(pdf.rootNum, `<< ${[...parts, ...extra].join(" ")} >>`);
   }
 

@@ -1,0 +1,184 @@
+// What a save keeps of a document: its form, page labels, attachments,
+// layers, metadata and the other parts of its catalog, saved unchanged,
+// after pages are deleted or moved, and in a merge. The written files are
+// read back with qpdf's JSON and drawn with the engine.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, writeFileSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { makeCore, concat } from "./pdfium.mjs";
+import { buildPdf, richObjects } from "./pdfbuild.mjs";
+
+const core = await makeCore();
+let qpdf = true;
+try {
+  execFileSync("qpdf", ["--version"], { stdio: "ignore" });
+} catch {
+  qpdf = false;
+}
+const skip = !core ? "@embedpdf/pdfium is not installed" : !qpdf ? "qpdf is not installed" : false;
+
+const dir = mkdtempSync(path.join(tmpdir(), "quibra-fidelity-"));
+process.on("exit", () => rmSync(dir, { recursive: true, force: true }));
+let serial = 0;
+const file = (bytes) => {
+  const f = path.join(dir, `f${++serial}.pdf`);
+  writeFileSync(f, bytes);
+  return f;
+};
+const viaQpdf = (bytes, ...args) => {
+  const out = path.join(dir, `q${++serial}.pdf`);
+  execFileSync("qpdf", [...args, file(bytes), out], { stdio: ["ignore", "pipe", "pipe"] });
+  return new Uint8Array(readFileSync(out));
+};
+
+const ROMAN = [[1000, "m"], [900, "cm"], [500, "d"], [400, "cd"], [100, "c"], [90, "xc"], [50, "l"], [40, "xl"], [10, "x"], [9, "ix"], [5, "v"], [4, "iv"], [1, "i"]];
+function roman(n) {
+  let out = "";
+  for (const [v, s] of ROMAN) for (; n >= v; n -= v) out += s;
+  return out;
+}
+const letters = (n) => String.fromCharCode(97 + ((n - 1) % 26)).repeat(Math.floor((n - 1) / 26) + 1);
+const text = (v) => (typeof v === "string" && v.startsWith("u:") ? v.slice(2) : v);
+
+// What qpdf reads in a file: each page's label, the form fields (name,
+// value, page), the attachments' names, the catalog's keys, the layers and
+// whether it is encrypted. qpdf --check must find nothing wrong.
+function facts(bytes) {
+  const f = file(bytes);
+  const check = execFileSync("qpdf", ["--check", f], { stdio: ["ignore", "pipe", "pipe"] }).toString();
+  assert.match(check, /No syntax or stream encoding errors/);
+  const j = JSON.parse(execFileSync("qpdf", ["--json", f], { maxBuffer: 1 << 26 }).toString());
+  const objects = j.qpdf[1];
+  const get = (ref) => (typeof ref === "string" && objects[`obj:${ref}`] ? objects[`obj:${ref}`].value : ref);
+  const catalog = get(objects.trailer.value["/Root"]);
+  const labels = j.pages.map((_, i) => {
+    if (!j.pagelabels.length) return String(i + 1);
+    const r = [...j.pagelabels].reverse().find((x) => x.index <= i);
+    const n = (r.label["/St"] ?? 1) + i - r.index;
+    const style = { "/D": String(n), "/r": roman(n), "/R": roman(n).toUpperCase(), "/a": letters(n), "/A": letters(n).toUpperCase() };
+    return (text(r.label["/P"]) ?? "") + (style[r.label["/S"]] ?? "");
+  });
+  const fields = j.acroform.fields.map((x) => `${x.fullname}=${text(x.value)}@${x.pageposfrom1}`);
+  const oc = get(catalog["/OCProperties"]);
+  return {
+    labels,
+    fields,
+    topFields: (get(get(catalog["/AcroForm"])?.["/Fields"]) ?? []).map((r) => text(get(r)["/T"])),
+    attachments: Object.keys(j.attachments).sort(),
+    catalog: Object.keys(catalog).sort(),
+    layers: (get(oc?.["/OCGs"]) ?? []).map((r) => text(get(r)["/Name"])),
+    layersOn: (get(get(oc?.["/D"])?.["/ON"]) ?? []).length,
+    encrypted: j.encrypt.encrypted,
+    pages: j.pages.length,
+  };
+}
+
+let ids = 0;
+function open(bytes, password) {
+  const id = `f${++ids}`;
+  core.open(id, bytes, password);
+  return id;
+}
+const produce = async (pages, names = new Map()) => concat(await core.produce(pages, { names }));
+// Each page's look, small.
+function looks(bytes) {
+  const id = open(bytes);
+  try {
+    const n = core.pageCount(id);
+    return Array.from({ length: n }, (_, i) => Buffer.from(core.render(id, i, 60).data).toString("base64"));
+  } finally {
+    core.close(id);
+  }
+}
+
+const CATALOG = ["/AcroForm", "/Lang", "/Metadata", "/Names", "/OCProperties", "/OutputIntents", "/PageLabels", "/PageLayout", "/PageMode", "/ViewerPreferences"];
+
+// Source documents: the hand-made one as written, and as qpdf rewrites it
+// with object streams (a cross-reference stream).
+const layouts = {
+  plain: (tag) => buildPdf(richObjects(tag)),
+  "object streams": (tag) => viaQpdf(buildPdf(richObjects(tag)), "--object-streams=generate"),
+};
+
+test("a document saved unchanged is its own bytes; an encrypted one is saved decrypted with all its pages", { skip }, async () => {
+  for (const [layout, make] of Object.entries(layouts)) {
+    const src = make("A");
+    const id = open(src);
+    const out = await produce([0, 1, 2].map((index) => ({ src: id, index })));
+    assert.equal(core.lastWrite.how, "original", layout);
+    assert.deepEqual(out, src, layout);
+    core.close(id);
+  }
+  const locked = viaQpdf(layouts.plain("A"), "--encrypt", "user", "owner", "256", "--");
+  const id = open(locked, "user");
+  const out = await produce([0, 1, 2].map((index) => ({ src: id, index })));
+  core.close(id);
+  assert.notEqual(core.lastWrite.how, "original");
+  const got = facts(out);
+  const had = facts(layouts.plain("A"));
+  assert.equal(got.encrypted, false);
+  for (const key of ["labels", "fields", "topFields", "attachments", "layers"]) assert.deepEqual(got[key], had[key], key);
+  for (const key of CATALOG) assert.ok(got.catalog.includes(key), `${key} kept`);
+  assert.deepEqual(looks(out), looks(layouts.plain("A")));
+});
+
+// pages: [source tag, 0-based page], the document made of them. The
+// expectations follow from the sources: each kept page keeps its label and
+// its form fields (renamed "name+1" when an earlier source has the name),
+// each source its attachments and layers.
+const CASES = [
+  { name: "page 2 deleted", pages: [["A", 0], ["A", 2]] },
+  { name: "page 1 deleted (a field keeps the widget it has left)", pages: [["A", 1], ["A", 2]] },
+  { name: "pages moved and one turned", pages: [["A", 2], ["A", 0], ["A", 1]], turn: 1 },
+  { name: "one page extracted", pages: [["A", 1]] },
+  { name: "two documents merged", pages: [["A", 0], ["A", 1], ["A", 2], ["B", 0], ["B", 1], ["B", 2]] },
+  { name: "merged, then a page of each deleted", pages: [["A", 0], ["B", 1], ["B", 2], ["A", 2]] },
+];
+
+for (const [layout, make] of Object.entries(layouts)) {
+  for (const c of CASES) {
+    test(`${layout}: ${c.name}: the form, labels, attachments, layers and catalog entries are kept`, { skip }, async () => {
+      const bytes = { A: make("A"), B: make("B") };
+      const ids = { A: open(bytes.A), B: open(bytes.B) };
+      const pages = c.pages.map(([tag, index], pos) => ({ src: ids[tag], index, rotation: pos === c.turn ? 90 : 0 }));
+      const out = await produce(pages, new Map([[ids.A, "a.pdf"], [ids.B, "b.pdf"]]));
+      assert.equal(core.lastWrite.how, "copy", core.lastWrite.why);
+      const got = facts(out);
+      const src = { A: facts(bytes.A), B: facts(bytes.B) };
+      const tags = [...new Set(c.pages.map(([tag]) => tag))];
+      // The top-level fields each source keeps: those with a widget on a
+      // kept page, and those that never had a widget.
+      const keptTops = (tag) =>
+        src[tag].topFields.filter((t) => {
+          const mine = src[tag].fields.filter((f) => f.startsWith(`${t}=`));
+          return !mine.length || mine.some((f) => c.pages.some(([g, i]) => g === tag && f.endsWith(`@${i + 1}`)));
+        });
+      const renamed = (tag, name) => (tag !== tags[0] && keptTops(tags[0]).includes(name) ? `${name}+1` : name);
+      const fields = [];
+      c.pages.forEach(([tag, index], pos) => {
+        for (const f of src[tag].fields) {
+          const m = /^([^=]*)=(.*)@(\d+)$/.exec(f);
+          if (Number(m[3]) === index + 1) fields.push(`${renamed(tag, m[1])}=${m[2]}@${pos + 1}`);
+        }
+      });
+      assert.deepEqual(got.fields.sort(), fields.sort());
+      assert.deepEqual(got.topFields.sort(), tags.flatMap((tag) => keptTops(tag).map((t) => renamed(tag, t))).sort());
+      assert.deepEqual(got.labels, c.pages.map(([tag, index]) => src[tag].labels[index]));
+      assert.deepEqual(got.attachments, tags.length === 1 ? ["note.txt"] : ["note.txt", "note.txt (2)"]);
+      assert.deepEqual(got.layers, tags.map(() => "Layer"));
+      assert.equal(got.layersOn, tags.length);
+      for (const key of CATALOG) assert.ok(got.catalog.includes(key), `${key} kept`);
+      // Every page looks as it did, widgets and layer included.
+      const before = { A: looks(bytes.A), B: looks(bytes.B) };
+      const after = looks(out);
+      c.pages.forEach(([tag, index], pos) => {
+        if (pos !== c.turn) assert.equal(after[pos], before[tag][index], `page ${pos + 1}`);
+      });
+      core.close(ids.A);
+      core.close(ids.B);
+    });
+  }
+}
