@@ -63,7 +63,25 @@ function facts(bytes) {
   });
   const fields = j.acroform.fields.map((x) => `${x.fullname}=${text(x.value)}@${x.pageposfrom1}`);
   const oc = get(catalog["/OCProperties"]);
+  // Named destinations (a flat tree, as both writers make it): name -> page.
+  const pageAt = new Map(j.pages.map((p, i) => [p.object, i + 1]));
+  const names = {};
+  const tree = get(get(catalog["/Names"])?.["/Dests"]);
+  const leaves = get(tree?.["/Names"]) ?? [];
+  for (let i = 0; i + 1 < leaves.length; i += 2) names[text(leaves[i])] = pageAt.get(get(leaves[i + 1])[0]);
+  // Bookmarks that leave the document: their actions.
+  const away = [];
+  const walk = (items) => {
+    for (const o of items) {
+      const a = get(get(o.object)["/A"]);
+      if (a) away.push(`${o.title}: ${a["/S"]} ${text(a["/F"] ?? a["/URI"])}${a["/D"] ? ` ${JSON.stringify(a["/D"])}` : ""}`);
+      walk(o.kids);
+    }
+  };
+  walk(j.outlines);
   return {
+    names,
+    away,
     labels,
     fields,
     topFields: (get(get(catalog["/AcroForm"])?.["/Fields"]) ?? []).map((r) => text(get(r)["/T"])),
@@ -120,7 +138,7 @@ test("a document saved unchanged is its own bytes; an encrypted one is saved dec
   const got = facts(out);
   const had = facts(layouts.plain("A"));
   assert.equal(got.encrypted, false);
-  for (const key of ["labels", "fields", "topFields", "attachments", "layers"]) assert.deepEqual(got[key], had[key], key);
+  for (const key of ["labels", "fields", "topFields", "attachments", "layers", "names", "away"]) assert.deepEqual(got[key], had[key], key);
   for (const key of CATALOG) assert.ok(got.catalog.includes(key), `${key} kept`);
   assert.deepEqual(looks(out), looks(layouts.plain("A")));
 });
@@ -171,6 +189,18 @@ for (const [layout, make] of Object.entries(layouts)) {
       assert.deepEqual(got.layers, tags.map(() => "Layer"));
       assert.equal(got.layersOn, tags.length);
       for (const key of CATALOG) assert.ok(got.catalog.includes(key), `${key} kept`);
+      // Every named destination of a kept page, used by a link or not; a
+      // name both sources have keeps the first one's meaning.
+      const names = {};
+      for (const tag of tags) {
+        for (const [name, page] of Object.entries(src[tag].names)) {
+          const pos = c.pages.findIndex(([g, i]) => g === tag && i === page - 1);
+          if (!(name in names) && pos >= 0) names[name] = pos + 1;
+        }
+      }
+      assert.deepEqual(got.names, names);
+      // A bookmark opening another file or a web address still does.
+      assert.deepEqual(got.away, tags.flatMap(() => ['Elsewhere: /GoToR other.pdf [1,"/Fit"]', "Web: /URI https://example.org/"]));
       // Every page looks as it did, widgets and layer included.
       const before = { A: looks(bytes.A), B: looks(bytes.B) };
       const after = looks(out);

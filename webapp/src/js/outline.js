@@ -4,9 +4,10 @@
 // writes the result.
 //
 // An outline node read from a source: {title, page (0-based page of the
-// source, or -1 without a target), view ({kind, params}) or null, children}.
-// A node of the result: {title, pos (0-based page of the result), view,
-// children}.
+// source, or -1 without a target), view ({kind, params}) or null, children,
+// and `away` for one that leaves the document: {file, page, view} (a page of
+// another file) or {uri}}. A node of the result: {title, pos (0-based page
+// of the result), view, children, away}.
 
 import { baseName } from "./model.js";
 
@@ -30,7 +31,9 @@ function mapNodes(nodes, src, places) {
   for (const node of nodes ?? []) {
     const children = mapNodes(node.children, src, places);
     const pos = node.page >= 0 ? places.get(`${src}:${node.page}`) : undefined;
-    if (pos !== undefined) out.push({ title: node.title, pos, view: node.view ?? null, children });
+    // One that leaves the document (another file, a web address) stays.
+    if (node.away) out.push({ title: node.title, pos: children[0]?.pos ?? null, view: null, away: node.away, children });
+    else if (pos !== undefined) out.push({ title: node.title, pos, view: node.view ?? null, children });
     else if (node.page < 0 && children.length) out.push({ title: node.title, pos: children[0].pos, view: null, children });
     else out.push(...children);
   }

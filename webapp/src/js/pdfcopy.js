@@ -1431,6 +1431,71 @@ function catalogEntries(all, labels, put) {
   return out;
 }
 
+// Every named destination of a source that goes to one of its pages, from
+// its name tree and its older /Dests dictionary (the tree's meaning first):
+// Map name (its bytes, one per character) -> {page (0-based), view
+// ({kind, params}, params null where absent)}. bytesOf() as for
+// plainPageCount. Throws CopyUnsupported for a source the copy cannot read.
+export async function namedDests(bytesOf) {
+  const src = new Source(bytesOf);
+  await src.open();
+  await src.pageTree();
+  const index = new Map(src.pages.map((num, i) => [num, i]));
+  const out = new Map();
+  const pending = [];
+  // The value at b[s, e): a destination array, or a dictionary with one
+  // under /D; either may be a reference.
+  const take = (name, b, s, e, depth = 0) => {
+    if (out.has(name)) return;
+    const r = refAt(b, s, e);
+    if (r > 0) {
+      if (depth < 2 && r < src.cap) pending.push([name, r, depth + 1]);
+      return;
+    }
+    const ents = dictAt(b, s, e);
+    if (ents) {
+      const k = find(b, ents, "D");
+      if (k >= 0) take(name, b, ents[k + 2], ents[k + 3], depth);
+      return;
+    }
+    const d = destOf(b, s, e, index);
+    if (d) out.set(name, d);
+  };
+  const tree = await sub(src, await sub(src, await load(src, src.root), "Names"), "Dests");
+  await treeLeaves(src, tree, "Names", (key, b, s, e) => {
+    if (key[0] === "(" || key[0] === "<") take(stringBytes(key), b, s, e);
+  });
+  const old = await sub(src, await load(src, src.root), "Dests");
+  if (old?.ents) {
+    for (let k = 0; k < old.ents.length; k += 4) take(latin1(old.b, old.ents[k] + 1, old.ents[k + 1]), old.b, old.ents[k + 2], old.ents[k + 3]);
+  }
+  while (pending.length) {
+    const [name, r, depth] = pending.shift();
+    const v = await load(src, r);
+    take(name, v.b, v.s, v.e, depth);
+  }
+  return out;
+}
+
+const VIEW_KINDS = ["XYZ", "Fit", "FitH", "FitV", "FitR", "FitB", "FitBH", "FitBV"];
+
+// {page, view} of the destination array at b[s, e) when it goes to a page
+// of `index` (page object number -> 0-based page), else null.
+function destOf(b, s, e, index) {
+  const it = b[ws(b, s, e)] === LB ? items(b, s, e) : null;
+  if (!it || it.length < 2) return null;
+  const page = index.get(refAt(b, it[0], it[1]));
+  if (page === undefined) return null;
+  const kind = it.length >= 4 ? nameAt(b, it[2], it[3]) : "Fit";
+  if (!VIEW_KINDS.includes(kind)) return { page, view: null };
+  const params = [];
+  for (let j = 4; j < it.length; j += 2) {
+    const v = numberAt(b, it[j], it[j + 1]);
+    params.push(Number.isFinite(v) ? v : null);
+  }
+  return { page, view: { kind, params } };
+}
+
 // Object offsets by number, growing.
 class Offsets {
   constructor() {

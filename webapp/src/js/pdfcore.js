@@ -5,7 +5,7 @@
 
 import { WrittenPdf, makeUpdate } from "./pdfpatch.js";
 import { buildOutline, buildNames } from "./outline.js";
-import { copyPages, copiedPageNum, plainPageCount } from "./pdfcopy.js";
+import { copyPages, copiedPageNum, plainPageCount, namedDests } from "./pdfcopy.js";
 import { concatBytes } from "./base64.js";
 
 // FPDF_GetLastError codes.
@@ -16,6 +16,8 @@ const RENDER_ANNOT = 0x01;
 const RENDER_REVERSE_BYTE_ORDER = 0x10; // RGBA instead of BGRA
 const ANNOT_LINK = 2;
 const ACTION_GOTO = 1;
+const ACTION_REMOTE = 2;
+const ACTION_URI = 3;
 const VIEWS = [null, "XYZ", "Fit", "FitH", "FitV", "FitR", "FitB", "FitBH", "FitBV"];
 
 // Bytes read at a time from a File being opened.
@@ -258,7 +260,40 @@ export class PdfCore {
     return dest ? this.dest(doc, dest) : { page: -1, view: null };
   }
 
-  // The outline of a source as nodes {title, page, view, open, children}.
+  // Where a GoToR action goes: {file, page, view} (page 0-based in that
+  // file), or null without a file.
+  remote(doc, action) {
+    const file = this.bytesText((buf, len) => this.E.FPDFAction_GetFilePath(action, buf, len));
+    if (!file) return null;
+    const dest = this.E.FPDFAction_GetDest(doc, action);
+    const t = dest ? this.dest(doc, dest) : { page: 0, view: null };
+    return { file, page: Math.max(0, t.page), view: t.view };
+  }
+
+  // Where a URI action goes: {uri}, or null.
+  uri(doc, action) {
+    const uri = this.bytesText((buf, len) => this.E.FPDFAction_GetURIPath(doc, action, buf, len));
+    return uri ? { uri } : null;
+  }
+
+  // A byte string the engine hands over NUL-terminated, one character a byte.
+  bytesText(call) {
+    const need = call(0, 0);
+    if (need <= 1) return "";
+    const buf = this.malloc(need);
+    try {
+      call(buf, need);
+      let out = "";
+      for (let i = 0; i < need - 1; i++) out += String.fromCharCode(this.M.HEAPU8[buf + i]);
+      return out;
+    } finally {
+      this.free(buf);
+    }
+  }
+
+  // The outline of a source as nodes {title, page, view, open, children},
+  // and `away` ({file, page, view} or {uri}) for one that leaves the
+  // document.
   outline(id, limit = 100000) {
     const { doc } = this.source(id);
     const seen = new Set();
@@ -270,8 +305,15 @@ export class PdfCore {
         if (seen.has(bm) || seen.size >= limit) break;
         seen.add(bm);
         const title = this.utf16((buf, len) => this.E.FPDFBookmark_GetTitle(bm, buf, len));
-        const t = this.target(doc, this.E.FPDFBookmark_GetDest(doc, bm), this.E.FPDFBookmark_GetAction(bm));
-        out.push({ title, page: t.page, view: t.view, open: this.E.FPDFBookmark_GetCount(bm) >= 0, children: walk(bm, depth + 1) });
+        const action = this.E.FPDFBookmark_GetAction(bm);
+        const kind = action ? this.E.FPDFAction_GetType(action) : 0;
+        // The engine gives an action's destination as the bookmark's own,
+        // another file's page included: those are read as what they are.
+        const away = kind === ACTION_REMOTE ? this.remote(doc, action) : kind === ACTION_URI ? this.uri(doc, action) : null;
+        const t = away ? { page: -1, view: null } : this.target(doc, this.E.FPDFBookmark_GetDest(doc, bm), action);
+        const node = { title, page: t.page, view: t.view, open: this.E.FPDFBookmark_GetCount(bm) >= 0, children: walk(bm, depth + 1) };
+        if (away) node.away = away;
+        out.push(node);
       }
       return out;
     };
@@ -364,7 +406,7 @@ export class PdfCore {
       handed = false;
       const all = await this.importPages(pages, title, onStep, total);
       await onStep(pages.length + 3, total);
-      const update = this.addStructure(all, pages, fileNames);
+      const update = await this.addStructure(all, pages, fileNames, null, plain);
       if (update) all.push(update);
       return all;
     };
@@ -419,7 +461,7 @@ export class PdfCore {
     if (this.lastWrite.how === "copy") {
       await onStep(pages.length + 3, total);
       try {
-        const update = this.addStructure(pieces, pages, fileNames, layout);
+        const update = await this.addStructure(pieces, pages, fileNames, layout, plain);
         if (update) {
           if (sink) sink(update);
           else pieces.push(update);
@@ -625,11 +667,10 @@ export class PdfCore {
   }
 
   // Bookmarks, named destinations and the links the import left without a
-  // target: an update to append to the written pieces, or null. Only the
-  // names that the kept links use are looked up and kept: a large manual
-  // has tens of thousands. `layout`: what the copy kept when it handed its
-  // pieces on (pieces is then empty).
-  addStructure(pieces, pages, fileNames, layout = null) {
+  // target: an update to append to the written pieces, or null. `layout`:
+  // what the copy kept when it handed its pieces on (pieces is then empty);
+  // `plain`: the bytes read instead of an encrypted source's.
+  async addStructure(pieces, pages, fileNames, layout = null, plain = new Map()) {
     const sources = new Map();
     for (const src of new Set(pages.map((p) => p.src).filter(Boolean))) {
       sources.set(src, { name: fileNames.get(src) ?? "", outline: this.outline(src) });
@@ -645,8 +686,19 @@ export class PdfCore {
     });
     const pageNums = written.pageNums();
     const found = pages.map((p, pos) => (p.src ? written.internalLinks(pageNums[pos]) : []));
-    // Each source's meaning of the names its kept links use.
-    const own = new Map([...sources.keys()].map((src) => [src, new Map()]));
+    // Each source's named destinations, read from its bytes: also those no
+    // link uses (a file opened at #nameddest=...). Where they cannot be
+    // read, the engine's meaning of the names the kept links use.
+    const own = new Map();
+    for (const src of sources.keys()) {
+      let every = new Map();
+      try {
+        every = await namedDests(() => plain.get(src) ?? this.bytesOf(src));
+      } catch {
+        // Left to the engine, name by name.
+      }
+      own.set(src, every);
+    }
     pages.forEach((p, pos) => {
       const mine = own.get(p.src);
       for (const l of found[pos]) if (l.name !== null && !mine.has(l.name)) mine.set(l.name, this.namedDest(p.src, l.name));

@@ -686,6 +686,15 @@ export function destArray(pageNum, view) {
   return `[${pageNum} 0 R /${kind}${params.slice(0, want).map((p) => ` ${p}`).join("")}]`;
 }
 
+// The action of a bookmark that leaves the document: a page of another
+// file ({file, page, view}) or a web address ({uri}); file and address are
+// bytes, one per character.
+export function awayAction(away) {
+  if (away.uri !== undefined) return `<< /S /URI /URI ${byteString(away.uri) ?? "()"} >>`;
+  const dest = destArray(0, away.view).replace(/^\[0 0 R/, `[${Math.max(0, Math.trunc(away.page) || 0)}`);
+  return `<< /S /GoToR /F ${byteString(away.file) ?? "()"} /D ${dest} >>`;
+}
+
 // The incremental update that adds `outline` (result nodes of outline.js),
 // `names` ([{name, pos, view}]) and mends `links` ([{num, pos, view}];
 // pos null for a link whose target was left out)
@@ -725,7 +734,8 @@ export function makeUpdate(pdf, { outline = [], names = [], links = [] }) {
           const n = count(node.children);
           parts.push(`/Count ${node.open === false ? -n : n}`);
         }
-        if (at(node.pos) !== undefined) parts.push(`/Dest ${destArray(at(node.pos), node.view)}`);
+        if (node.away) parts.push(`/A ${awayAction(node.away)}`);
+        else if (at(node.pos) !== undefined) parts.push(`/Dest ${destArray(at(node.pos), node.view)}`);
         objects.set(nums[i], `<< ${parts.join(" ")} >>`);
       });
       return nums;
