@@ -212,3 +212,40 @@ for (const [layout, make] of Object.entries(layouts)) {
     });
   }
 }
+
+// An AES-256 file whose permissions check (/Perms) does not match its /P:
+// as qpdf writes it, then spoiled, in place or with the check written as
+// a literal string the same length (mended in an update).
+function spoiled(bytes, how) {
+  const text = new TextDecoder("latin1").decode(bytes);
+  const m = /\/Perms <([0-9a-f]{32})>/.exec(text);
+  assert.ok(m, "qpdf writes the check in hexadecimal");
+  const other = how === "P" ? text.replace(/\/P (-?\d+) \/Perms/, (_, p) => `/P ${String(Number(p) - 4).padStart(p.length, " ")} /Perms`) : text;
+  const out = how === "literal" ? other.replace(m[0], `/Perms (0123456789abcdef)${" ".repeat(16)}`) : how === "Perms" ? other.replace(m[1], `0${m[1].slice(1)}`) : other;
+  assert.notEqual(out, text);
+  return Uint8Array.from(out, (c) => c.charCodeAt(0));
+}
+
+test("an AES-256 file with a wrong permissions check opens with its password, an empty one without asking", { skip }, async () => {
+  const cases = [
+    { user: "", how: "P", layout: [] },
+    { user: "", how: "Perms", layout: ["--object-streams=generate"] },
+    { user: "", how: "literal", layout: [] },
+    { user: "", how: "literal", layout: ["--object-streams=generate"] },
+    { user: "geheim", how: "P", layout: [] },
+  ];
+  const plain = layouts.plain("A");
+  for (const c of cases) {
+    const what = JSON.stringify(c);
+    const bytes = spoiled(viaQpdf(plain, ...c.layout, "--encrypt", c.user, "owner", "256", "--"), c.how);
+    const id = `perms${++ids}`;
+    // The engine alone takes the file for one with another password.
+    assert.throws(() => core.open(id, bytes, c.user), (e) => e.code === "password", what);
+    if (c.user) await assert.rejects(core.openMended(id, "wrong"), (e) => e.code === "password", what);
+    assert.equal((await core.openMended(id, c.user)).pages, 3, what);
+    const out = await produce([0, 1, 2].map((index) => ({ src: id, index })));
+    core.close(id);
+    assert.equal(facts(out).encrypted, false, what);
+    assert.deepEqual(looks(out), looks(plain), what);
+  }
+});

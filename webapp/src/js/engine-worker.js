@@ -65,6 +65,17 @@ const starting = start().then((c) => (core = c));
 starting.catch(() => {});
 const warming = starting.then(warmUp, () => {});
 
+// A password refused may be one the engine's check of the file is wrong
+// about: it is tried once more on the file mended.
+async function orMended(src, password, first) {
+  try {
+    return await first();
+  } catch (e) {
+    if (e?.code !== "password") throw e;
+    return core.openMended(src, password);
+  }
+}
+
 const FIRST_SIZES = 64;
 const opened = (src, { pages }) => ({ pages, sizes: core.pageSizes(src, 0, Math.min(pages, FIRST_SIZES)) });
 
@@ -75,8 +86,8 @@ const ops = {
   // large manual would hold back its first screen; the page asks for the
   // rest after its thumbnails (op "sizes").
   open: async ({ src, bytes, blob, password }) =>
-    opened(src, blob ? await core.openBlob(src, blob, password) : core.open(src, new Uint8Array(bytes), password)),
-  unlock: ({ src, password }) => opened(src, core.unlock(src, password)),
+    opened(src, await orMended(src, password, () => (blob ? core.openBlob(src, blob, password) : core.open(src, new Uint8Array(bytes), password)))),
+  unlock: async ({ src, password }) => opened(src, await orMended(src, password, () => core.unlock(src, password))),
   // Asked once the first screen is drawn: then the source's handle is
   // opened afresh, which gives back what the engine parsed so far.
   sizes: ({ src, from }) => {

@@ -327,8 +327,12 @@ const STREAM_CACHE = 16 * 1024 * 1024;
 const NULL_OBJECT = { b: new TextEncoder().encode("null"), s: 0, e: 4, file: false, data: -1 };
 
 class Source {
-  constructor(fetch, streamCache = STREAM_CACHE) {
+  // encrypted: read an encrypted file's table of objects rather than refuse
+  // it (its strings and streams stay unreadable).
+  constructor(fetch, streamCache = STREAM_CACHE, { encrypted = false } = {}) {
     this.fetch = fetch;
+    this.encrypted = encrypted;
+    this.trailers = []; // each section's trailer, newest first: {s, e, encrypt: {ref} or {s, e}}
     this.streamCache = streamCache;
     this.view = null;
     this.length = -1;
@@ -396,7 +400,8 @@ class Source {
       if (seen.has(off) || seen.size > 1000) no("cross-reference sections loop");
       seen.add(off);
       const t = await this.section(off);
-      if (t.encrypt) no("encrypted");
+      if (t.encrypt && !this.encrypted) no("encrypted");
+      this.trailers.push(t);
       if (this.root === undefined && t.root >= 0) this.root = t.root;
       // /Prev 0 ends the chain, as the engine reads it.
       off = t.prev > 0 ? t.prev : null;
@@ -442,6 +447,7 @@ class Source {
     const ents = entries(b, ts, b.length);
     if (!ents) no("bad trailer");
     const t = this.trailerOf(b, ents);
+    Object.assign(t, { s: ts, e: valueEnd(b, ts, b.length) });
     const x = find(b, ents, "XRefStm");
     if (x >= 0) {
       const at = numberAt(b, ents[x + 2], ents[x + 3]);
@@ -458,11 +464,16 @@ class Source {
     };
     const prev = get("Prev", numberAt);
     if (prev !== null && !(prev >= 0)) no("bad /Prev");
-    const encrypt = find(b, ents, "Encrypt");
+    const k = find(b, ents, "Encrypt");
+    let encrypt = null;
+    if (k >= 0 && !startsWith(b, ents[k + 2], "null")) {
+      const ref = refAt(b, ents[k + 2], ents[k + 3]);
+      encrypt = ref > 0 ? { ref } : { s: ents[k + 2], e: ents[k + 3] };
+    }
     return {
       root: get("Root", refAt) ?? -1,
       prev,
-      encrypt: encrypt >= 0 && !startsWith(b, ents[encrypt + 2], "null"),
+      encrypt,
       size: get("Size", numberAt),
     };
   }
@@ -474,7 +485,8 @@ class Source {
     const ents = entries(b, o.s, o.e);
     if (!ents || typeOf(b, ents) !== "XRef") no("no cross-reference stream at its offset");
     const t = this.trailerOf(b, ents);
-    if (t.encrypt) no("encrypted");
+    Object.assign(t, { s: o.s, e: o.e, stream: true });
+    if (t.encrypt && !this.encrypted) no("encrypted");
     const k = find(b, ents, "Length");
     const len = k < 0 ? NaN : numberAt(b, ents[k + 2], ents[k + 3]);
     if (!(len >= 0)) no("cross-reference stream without a direct /Length");
@@ -1494,6 +1506,42 @@ function destOf(b, s, e, index) {
     params.push(Number.isFinite(v) ? v : null);
   }
   return { page, view: { kind, params } };
+}
+
+// Where an encrypted file keeps its encryption dictionary: {b (the file's
+// bytes), s, e (the dictionary), num, gen (0, 0 when it is written in the
+// trailer), trailer: {s, e, stream} (the newest), xrefAt}; null for a file
+// without one. Throws CopyUnsupported for a file whose table of objects
+// does not read.
+export async function encryptionOf(bytesOf) {
+  const src = new Source(bytesOf, 0, { encrypted: true });
+  await src.open();
+  const newest = src.trailers[0];
+  const enc = src.trailers.find((t) => t.encrypt)?.encrypt;
+  if (!enc) return null;
+  const b = src.bytes();
+  const tail = latin1(b, Math.max(0, b.length - 1024), b.length);
+  const xrefAt = Number(/startxref\s+(\d+)\s*(%%EOF\s*)?$/.exec(tail)?.[1] ?? NaN);
+  if (!(xrefAt >= 0)) no("no startxref");
+  if (!enc.ref) return { b, s: enc.s, e: enc.e, num: 0, gen: 0, trailer: newest, xrefAt };
+  if (!(enc.ref < src.cap) || src.kind[enc.ref] !== IN_FILE) no("encryption dictionary not in the file");
+  const o = src.at(enc.ref, src.loc[enc.ref]);
+  let i = ws(b, src.loc[enc.ref], b.length);
+  while (isDigit(b[i])) i++;
+  i = ws(b, i, b.length);
+  let gen = 0;
+  for (; isDigit(b[i]); i++) gen = gen * 10 + b[i] - 48;
+  return { b, s: o.s, e: o.e, num: enc.ref, gen, trailer: newest, xrefAt };
+}
+
+// The entries of the dictionary at b[s, e): Map key -> [start, end] of
+// each value; null when it is not one.
+export function dictionaryAt(b, s, e) {
+  const ents = entries(b, s, e);
+  if (!ents) return null;
+  const out = new Map();
+  for (let k = 0; k < ents.length; k += 4) out.set(latin1(b, ents[k] + 1, ents[k + 1]), [ents[k + 2], ents[k + 3]]);
+  return out;
 }
 
 // Object offsets by number, growing.

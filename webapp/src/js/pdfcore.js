@@ -7,6 +7,7 @@ import { WrittenPdf, makeUpdate } from "./pdfpatch.js";
 import { buildOutline, buildNames } from "./outline.js";
 import { copyPages, copiedPageNum, plainPageCount, namedDests } from "./pdfcopy.js";
 import { concatBytes } from "./base64.js";
+import { mendPermissions } from "./pdfperms.js";
 
 // FPDF_GetLastError codes.
 const ERR_PASSWORD = 4;
@@ -110,6 +111,22 @@ export class PdfCore {
     if (!held) throw new EngineError("closed", `source ${id} is not waiting for a password`);
     this.locked.delete(id);
     return this.load(id, held.ptr, held.size, password);
+  }
+
+  // For a source that asked for a password: an AES-256 file whose
+  // permissions check does not match (pdfperms.js) is mended and opened
+  // with `password` when that is right; else EngineError "password", the
+  // source still waiting for one.
+  async openMended(id, password = "") {
+    const held = this.locked.get(id);
+    if (!held) throw new EngineError("password");
+    const mended = await mendPermissions(this.M.HEAPU8.slice(held.ptr, held.ptr + held.size), password);
+    if (!mended || this.locked.get(id) !== held) throw new EngineError("password");
+    const ptr = this.malloc(Math.max(1, mended.length));
+    this.M.HEAPU8.set(mended, ptr);
+    this.free(held.ptr);
+    this.locked.set(id, { ptr, size: mended.length });
+    return this.unlock(id, password);
   }
 
   load(id, ptr, size, password) {
