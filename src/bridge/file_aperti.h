@@ -1,25 +1,80 @@
 #pragma once
 // Files opened with the app from the system, read for the page: only local
 // files, and only regular ones, so that nothing waits on a network share, a
-// pipe or a device. The shell runs the reading off the main thread; nothing
+// pipe or a device. Every size is bounded: a file above kFileApertoMax is not
+// read at all, and a batch reaches the page in groups of about
+// kGruppoFileMax bytes, so neither the host nor the page ever holds a whole
+// batch as one text. The shell runs the reading off the main thread; nothing
 // here touches GTK or WebKit.
+#include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quibra {
+
+// The largest file handed to the page. Its Base64 text (a third larger, about
+// 1.4 GB) must fit in one script string, which WebKit caps at 2^31 - 1
+// characters, and its bytes in the PDF engine's memory, which WebAssembly caps
+// at 2 GiB together with everything the engine builds from them.
+inline constexpr std::uint64_t kFileApertoMax = std::uint64_t{1} << 30;
+// File bytes per page call. Smaller files share a call up to this much; a
+// larger one goes alone.
+inline constexpr std::uint64_t kGruppoFileMax = std::uint64_t{32} << 20;
 
 struct FileDaAprire {
   std::string percorso;  // local path
   std::string nome;      // last component, as the file system has it
 };
 
-// The local files among the URIs, in order (main thread: no I/O). A URI that
-// GIO does not see as native, or that has no local path, is left out.
+// False for a file: URI that names another machine (a host other than
+// "localhost"), or that is not a valid file: URI; true for anything else,
+// a plain path included. GIO itself would read the path here whatever the host.
+[[nodiscard]] bool hostLocale(const std::string& uri);
+
+// The local files among the URIs, in order (main thread: no I/O). Only a
+// file: URI with no host or "localhost", or one that GIO sees as native
+// through a local mount, has a local path; anything else is left out.
 std::vector<FileDaAprire> fileLocali(const std::vector<std::string>& uris);
 
-// The page's argument: a JSON array of {"name", "b64"} for every file that
-// is a regular file and reads whole, in order; the others are skipped. Empty
-// text when none is left. Blocking: run it on a worker thread.
-std::string leggiFileAperti(const std::vector<FileDaAprire>& file);
+// One file for the page: the name in valid UTF-8 (bytes that are not UTF-8
+// become U+FFFD) and the content in standard Base64.
+struct VoceFile {
+  std::string nome;
+  std::string b64;
+};
+
+// What one page call carries, and the files of the batch met meanwhile that
+// are too large to be handed over.
+struct GruppoFile {
+  std::vector<VoceFile> voci;
+  std::vector<std::string> troppoGrandi;  // names, as in VoceFile
+};
+
+// Reads a batch group by group, in order. A regular file only: the type is
+// checked before the file is opened (a pipe or a device is never opened) and
+// again on the open descriptor; the content is read to its end, whatever size
+// the file reports. A file already read in this batch (the same file under
+// any name) is read once; an unreadable one is skipped. Blocking: call
+// prossimo() on a worker thread, one call at a time.
+class LettoreFileAperti {
+ public:
+  explicit LettoreFileAperti(std::vector<FileDaAprire> file, std::uint64_t maxFile = kFileApertoMax,
+                             std::uint64_t maxGruppo = kGruppoFileMax);
+
+  [[nodiscard]] bool finito() const { return prossimoFile_ >= file_.size(); }
+  // The next group: files in order while their bytes stay within the group
+  // bound (always at least one file that reads). Empty voci when the rest
+  // of the batch holds nothing to hand over.
+  [[nodiscard]] GruppoFile prossimo();
+
+ private:
+  std::vector<FileDaAprire> file_;
+  std::size_t prossimoFile_ = 0;
+  std::uint64_t maxFile_;
+  std::uint64_t maxGruppo_;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> letti_;  // device, inode
+};
 
 }  // namespace quibra

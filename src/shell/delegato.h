@@ -17,6 +17,7 @@
 
 #include "app/avvio.h"
 #include "bridge/bridge.h"
+#include "bridge/file_aperti.h"
 #include "server/local_server.h"
 
 namespace quibra {
@@ -83,6 +84,9 @@ class AppDelegate {
   void apriFile(const std::vector<std::string>& uris);
   void deliverOpenFiles();
   void consegnaLetture();
+  void consegnaGruppo(GruppoFile gruppo);
+  // Tells the user which files were not opened for their size.
+  void avvisaTroppoGrandi(const std::vector<std::string>& nomi);
 
   // Files dropped on the window from a file manager.
   void accettaRilasci();
@@ -117,6 +121,8 @@ class AppDelegate {
   std::vector<std::string> pendingOpen_;  // file URIs, in arrival order
   // Opened files being read, oldest batch first.
   std::deque<std::shared_ptr<LetturaFile>> letture_;
+  // A group of them is being read or is with the page.
+  bool consegnaInCorso_ = false;
   bool loaded_ = false;
   // The drop whose list of files was asked for, until it arrives.
   GdkDragContext* rilascio_ = nullptr;

@@ -1,18 +1,24 @@
 // Files opened with the app from the system: read on a worker thread so that
 // a large or slow file never holds up the window, and handed to the page once
-// it has loaded (earlier ones wait), batch by batch in arrival order.
+// it has loaded (earlier ones wait), batch by batch in arrival order. A batch
+// goes in bounded groups, one page call each: the next group is read only
+// once the page has taken the last, so neither side ever holds the whole
+// batch, and the page opens the files in the order they came.
 #include "bridge/file_aperti.h"
 
 #include <gio/gio.h>
 
+#include <string>
+
+#include "app/lingua.h"
 #include "shell/delegato.h"
 
 namespace quibra {
 
 struct AppDelegate::LetturaFile {
-  std::vector<FileDaAprire> file;
-  std::string json;  // filled by the worker
-  bool pronta = false;
+  explicit LetturaFile(std::vector<FileDaAprire> file) : lettore(std::move(file)) {}
+  LettoreFileAperti lettore;  // used by one worker task at a time
+  GruppoFile gruppo;          // filled by the worker
 };
 
 void AppDelegate::apriFile(const std::vector<std::string>& uris) {
@@ -24,44 +30,101 @@ void AppDelegate::deliverOpenFiles() {
   std::vector<std::string> uris;
   uris.swap(pendingOpen_);
   // Only local files are read: a remote one would be read over the network.
-  auto lettura = std::make_shared<LetturaFile>();
-  lettura->file = fileLocali(uris);
-  if (lettura->file.empty()) return;
-  letture_.push_back(lettura);
-  GTask* task = g_task_new(
-      nullptr, nullptr,
-      [](GObject*, GAsyncResult* res, gpointer self) {
-        auto* l = static_cast<std::shared_ptr<LetturaFile>*>(g_task_get_task_data(G_TASK(res)));
-        (*l)->pronta = true;
-        static_cast<AppDelegate*>(self)->consegnaLetture();
-      },
-      this);
-  g_task_set_task_data(task, new std::shared_ptr<LetturaFile>(lettura),
-                       [](gpointer p) { delete static_cast<std::shared_ptr<LetturaFile>*>(p); });
-  g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
-    LetturaFile& l = **static_cast<std::shared_ptr<LetturaFile>*>(data);
-    l.json = leggiFileAperti(l.file);
-    g_task_return_boolean(t, TRUE);
-  });
-  g_object_unref(task);
+  auto file = fileLocali(uris);
+  if (file.empty()) return;
+  letture_.push_back(std::make_shared<LetturaFile>(std::move(file)));
+  consegnaLetture();
 }
 
 void AppDelegate::consegnaLetture() {
-  while (!letture_.empty() && letture_.front()->pronta) {
-    std::string files = std::move(letture_.front()->json);
-    letture_.pop_front();
-    if (files.empty() || !web_) continue;
-    // WebKitGTK refuses arrays as arguments, so the list travels as JSON text.
-    static const char* corpo =
-        "const files = JSON.parse(filesJson);"
-        "for (let i = 0; i < 200 && !window.quibraOpen; i++) await new Promise((r) => setTimeout(r, 50)); "
-        "if (window.quibraOpen) await window.quibraOpen(files);";
-    GVariantDict dict;
-    g_variant_dict_init(&dict, nullptr);
-    g_variant_dict_insert(&dict, "filesJson", "s", files.c_str());
-    webkit_web_view_call_async_javascript_function(web_, corpo, -1, g_variant_dict_end(&dict), nullptr,
-                                                   nullptr, nullptr, nullptr, nullptr);
+  // One group in flight at a time: read, or with the page.
+  while (!consegnaInCorso_ && !letture_.empty()) {
+    auto lettura = letture_.front();
+    if (lettura->lettore.finito()) {
+      letture_.pop_front();
+      continue;
+    }
+    consegnaInCorso_ = true;
+    GTask* task = g_task_new(
+        nullptr, nullptr,
+        [](GObject*, GAsyncResult* res, gpointer self) {
+          auto* l = static_cast<std::shared_ptr<LetturaFile>*>(g_task_get_task_data(G_TASK(res)));
+          static_cast<AppDelegate*>(self)->consegnaGruppo(std::move((*l)->gruppo));
+        },
+        this);
+    g_task_set_task_data(task, new std::shared_ptr<LetturaFile>(lettura),
+                         [](gpointer p) { delete static_cast<std::shared_ptr<LetturaFile>*>(p); });
+    g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
+      LetturaFile& l = **static_cast<std::shared_ptr<LetturaFile>*>(data);
+      l.gruppo = l.lettore.prossimo();
+      g_task_return_boolean(t, TRUE);
+    });
+    g_object_unref(task);
   }
+}
+
+void AppDelegate::consegnaGruppo(GruppoFile gruppo) {
+  if (!gruppo.troppoGrandi.empty()) avvisaTroppoGrandi(gruppo.troppoGrandi);
+  if (gruppo.voci.empty() || !web_) {
+    consegnaInCorso_ = false;
+    consegnaLetture();
+    return;
+  }
+  // WebKitGTK takes no arrays as arguments: each name and content travels as
+  // a string of its own (the content is not copied into a JSON text), and
+  // the script builds the array.
+  std::string corpo = "const files = [";
+  GVariantDict dict;
+  g_variant_dict_init(&dict, nullptr);
+  for (std::size_t i = 0; i < gruppo.voci.size(); ++i) {
+    const std::string n = "n" + std::to_string(i), b = "b" + std::to_string(i);
+    corpo += "{name: " + n + ", b64: " + b + "},";
+    g_variant_dict_insert_value(&dict, n.c_str(), g_variant_new_string(gruppo.voci[i].nome.c_str()));
+    // The variant keeps the text itself (with its final NUL), not a copy.
+    auto* b64 = new std::string(std::move(gruppo.voci[i].b64));
+    g_variant_dict_insert_value(&dict, b.c_str(),
+                                g_variant_new_from_data(
+                                    G_VARIANT_TYPE_STRING, b64->c_str(), b64->size() + 1, TRUE,
+                                    [](gpointer p) { delete static_cast<std::string*>(p); }, b64));
+  }
+  corpo +=
+      "];"
+      "for (let i = 0; i < 200 && !window.quibraOpen; i++) await new Promise((r) => setTimeout(r, 50)); "
+      "if (window.quibraOpen) await window.quibraOpen(files);";
+  // The next group is read once the page has opened this one (or failed).
+  webkit_web_view_call_async_javascript_function(
+      web_, corpo.c_str(), -1, g_variant_dict_end(&dict), nullptr, nullptr, nullptr,
+      [](GObject* src, GAsyncResult* res, gpointer self) {
+        JSCValue* v =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
+        if (v) g_object_unref(v);
+        auto* d = static_cast<AppDelegate*>(self);
+        d->consegnaInCorso_ = false;
+        d->consegnaLetture();
+      },
+      this);
+}
+
+void AppDelegate::avvisaTroppoGrandi(const std::vector<std::string>& nomi) {
+  std::string elenco;
+  for (const auto& n : nomi) elenco += (elenco.empty() ? "" : "\n") + n;
+  const std::string titolo =
+      nomi.size() == 1
+          ? L(uiLang_, "Il file è troppo grande da aprire", "The file is too large to open",
+              "Die Datei ist zu groß zum Öffnen", "Le fichier est trop volumineux pour être ouvert")
+          : L(uiLang_, "I file sono troppo grandi da aprire", "The files are too large to open",
+              "Die Dateien sind zu groß zum Öffnen", "Les fichiers sont trop volumineux pour être ouverts");
+  const std::string perche = L(uiLang_, "quibra apre file fino a 1 GB.", "quibra opens files of up to 1 GB.",
+                               "quibra öffnet Dateien bis 1 GB.", "quibra ouvre les fichiers jusqu’à 1 Go.");
+  // Not modal: the other files of the batch still open behind it.
+  GtkWidget* dlg =
+      gtk_message_dialog_new(window_ ? GTK_WINDOW(window_) : nullptr, GTK_DIALOG_DESTROY_WITH_PARENT,
+                             GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", titolo.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dlg), "%s\n\n%s", elenco.c_str(),
+                                           perche.c_str());
+  gtk_window_set_title(GTK_WINDOW(dlg), "quibra");
+  g_signal_connect(dlg, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(dlg);
 }
 
 }  // namespace quibra

@@ -2,8 +2,11 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "app/avvio.h"
+#include "bridge/file_aperti.h"
 #include "bridge/script_pagina.h"
 #include "shell/delegato.h"
 #include "shell/motore_script.h"
@@ -48,8 +51,26 @@ int main(int argc, char** argv) {
   // into it while the application winds down.
   static AppDelegate delegato(valori);
   delegato.collega(app);
-  // Only file names or URIs are accepted on the command line ("open").
-  int status = g_application_run(G_APPLICATION(app), argc, argv);
+  // Every argument is a file name or a URI ("open"), also one that begins
+  // with a dash: the application sees them after a "--" of its own, so none
+  // is taken for an option. A first "--" of the user's is dropped, as an end
+  // of options would be.
+  std::vector<char*> argomenti{argv[0], const_cast<char*>("--")};
+  bool fineOpzioni = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!fineOpzioni && std::strcmp(argv[i], "--") == 0) {
+      fineOpzioni = true;
+      continue;
+    }
+    // GIO would read the same path here for a file: URI of another machine.
+    if (!hostLocale(argv[i])) {
+      std::fprintf(stderr, "quibra: %s: not a file of this computer\n", argv[i]);
+      continue;
+    }
+    argomenti.push_back(argv[i]);
+  }
+  argomenti.push_back(nullptr);
+  int status = g_application_run(G_APPLICATION(app), int(argomenti.size() - 1), argomenti.data());
   g_object_unref(app);
   // The process ends here; the server's threads are not torn down.
   std::fflush(nullptr);

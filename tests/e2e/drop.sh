@@ -67,8 +67,10 @@ wait_log "$R/result.json.log" 'opened .*' 40
 grep -q '^opened \[\[' "$R/result.json.log" || fail "the dropped files did not open: $(cat "$R/result.json.log")"
 wait_log "$R/result.json.log" '\(move .*\|no cards\)' 20
 
-# Only addresses that are no local files: refused, nothing opens.
-drag https://example.com/altro.pdf "resource:///org/gtk/libgtk/cursor/dnd-ask.png"
+# Only addresses that are no local files: refused, nothing opens. A file:
+# address with another machine's name is not a file here.
+drag https://example.com/altro.pdf "resource:///org/gtk/libgtk/cursor/dnd-ask.png" \
+  "file://otherhost$WORK/docs/due.pdf"
 [ "$(cat "$WORK/src.log")" = refused ] || fail "a drop without local files was taken: $(cat "$WORK/src.log")"
 
 # The page's own drag of a page card, with the pointer: the first to the end.
