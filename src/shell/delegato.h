@@ -84,7 +84,7 @@ class AppDelegate {
   void apriFile(const std::vector<std::string>& uris);
   void deliverOpenFiles();
   void consegnaLetture();
-  void consegnaGruppo(GruppoFile gruppo);
+  void consegnaGruppo(LetturaFile& lettura);
   // Tells the user which files were not opened for their size.
   void avvisaTroppoGrandi(const std::vector<std::string>& nomi);
 

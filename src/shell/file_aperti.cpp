@@ -19,6 +19,7 @@ struct AppDelegate::LetturaFile {
   explicit LetturaFile(std::vector<FileDaAprire> file) : lettore(std::move(file)) {}
   LettoreFileAperti lettore;  // used by one worker task at a time
   GruppoFile gruppo;          // filled by the worker
+  bool continua = false;      // the page was told more of the batch follows
 };
 
 void AppDelegate::apriFile(const std::vector<std::string>& uris) {
@@ -49,7 +50,7 @@ void AppDelegate::consegnaLetture() {
         nullptr, nullptr,
         [](GObject*, GAsyncResult* res, gpointer self) {
           auto* l = static_cast<std::shared_ptr<LetturaFile>*>(g_task_get_task_data(G_TASK(res)));
-          static_cast<AppDelegate*>(self)->consegnaGruppo(std::move((*l)->gruppo));
+          static_cast<AppDelegate*>(self)->consegnaGruppo(**l);
         },
         this);
     g_task_set_task_data(task, new std::shared_ptr<LetturaFile>(lettura),
@@ -63,9 +64,14 @@ void AppDelegate::consegnaLetture() {
   }
 }
 
-void AppDelegate::consegnaGruppo(GruppoFile gruppo) {
+void AppDelegate::consegnaGruppo(LetturaFile& lettura) {
+  GruppoFile gruppo = std::move(lettura.gruppo);
   if (!gruppo.troppoGrandi.empty()) avvisaTroppoGrandi(gruppo.troppoGrandi);
-  if (gruppo.voci.empty() || !web_) {
+  // The page reports a batch once, after the call that says no more follows;
+  // when the files left after a call all failed, an empty call says it.
+  const bool ancora = !lettura.lettore.finito();
+  const bool chiude = lettura.continua && !ancora;
+  if ((gruppo.voci.empty() && !chiude) || !web_) {
     consegnaInCorso_ = false;
     consegnaLetture();
     return;
@@ -87,10 +93,11 @@ void AppDelegate::consegnaGruppo(GruppoFile gruppo) {
                                     G_VARIANT_TYPE_STRING, b64->c_str(), b64->size() + 1, TRUE,
                                     [](gpointer p) { delete static_cast<std::string*>(p); }, b64));
   }
-  corpo +=
-      "];"
-      "for (let i = 0; i < 200 && !window.quibraOpen; i++) await new Promise((r) => setTimeout(r, 50)); "
-      "if (window.quibraOpen) await window.quibraOpen(files);";
+  lettura.continua = ancora;
+  corpo += std::string("];") +
+           "for (let i = 0; i < 200 && !window.quibraOpen; i++) await new Promise((r) => setTimeout(r, 50)); "
+           "if (window.quibraOpen) await window.quibraOpen(files" +
+           (ancora ? ", true" : "") + ");";
   // The next group is read once the page has opened this one (or failed).
   webkit_web_view_call_async_javascript_function(
       web_, corpo.c_str(), -1, g_variant_dict_end(&dict), nullptr, nullptr, nullptr,

@@ -65,6 +65,16 @@ const cardCount = () => document.querySelectorAll("#pages li.page").length;
 for (let i = 0; i < 100 && cardCount() < 400; i++) await sleep(50);
 check(app.state().currentId === long && cardCount() === 400, `all 400 cards of a long document shown: ${cardCount()}`);
 
+// A batch the host hands over in parts is reported once, after its last:
+// a file refused in an early part is still named at the end.
+const part = await app.makeFixture(2, "P");
+await window.quibraOpen([{ name: "notes-part.pdf", b64: btoa("just notes") }, { name: "part-a.pdf", b64: part.b64 }], true);
+await window.quibraOpen([{ name: "part-b.pdf", b64: part.b64 }], false);
+const partMessage = app.state().message;
+check(partMessage.kind === "error" && partMessage.text.includes(app.text("notPdf", { name: "notes-part.pdf" })),
+  "a batch in parts reports a refusal of its first part: " + JSON.stringify(partMessage));
+check(["part-a.pdf", "part-b.pdf"].every((n) => app.state().docs.some((d) => d.name === n)), "both parts opened");
+
 const r = chosenDoc ? (app.show(chosen), await app.save()) : null;
 check(r?.status === "saved", "the chosen file saved: " + JSON.stringify(r));
 saved["chosen.pdf"] = r?.path;

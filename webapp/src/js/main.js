@@ -18,9 +18,11 @@ import { installTestHook, withTimeout } from "./testhook.js";
 window.__quibraOccupato = false;
 let markReady;
 const ready = new Promise((resolve) => (markReady = resolve));
-window.quibraOpen = async (files) => {
+// The host hands a large batch over in several calls, `more` set on all but
+// the last; the batch is reported once, at its end.
+window.quibraOpen = async (files, more = false) => {
   await ready;
-  return openEncoded(files);
+  return openEncoded(files, more === true);
 };
 
 // ---- State ----
@@ -132,11 +134,12 @@ async function askPassword(src, name) {
   }
 }
 
-// Opens a batch; reports what opened and the first failure. Returns the ids
-// of the new documents.
-async function openBatch(items) {
-  const opened = [];
-  const errors = [];
+// Opens a batch; reports what opened and the first failure. A batch given in
+// parts adds each to the same `done` and is reported after its last
+// (`report`). Returns the ids of the new documents.
+async function openBatch(items, done = { opened: [], errors: [] }, report = true) {
+  const { opened, errors } = done;
+  const before = opened.length;
   for (const item of items) {
     if (!state.busy) showProgress(t("opening", { name: item.name }), null);
     try {
@@ -148,20 +151,28 @@ async function openBatch(items) {
     renderAll();
   }
   if (!state.busy) $("progress").hidden = true;
+  if (!report) return opened.slice(before).map((d) => d.id);
   if (errors.length) showMessage("error", errors.join(" "));
   else if (opened.length === 1) showMessage("success", t("opened", { name: opened[0].name }));
   else if (opened.length > 1) showMessage("success", t("openedMany", { n: opened.length }));
   else if (!state.busy) showMessage("idle", "");
-  return opened.map((d) => d.id);
+  return opened.slice(before).map((d) => d.id);
 }
 
-function openEncoded(files) {
+// What the host's parts of a batch opened so far, while more are to come.
+let continued = null;
+
+function openEncoded(files, more = false) {
   const list = Array.isArray(files) ? files : [];
+  const done = continued ?? { opened: [], errors: [] };
+  continued = more ? done : null;
   return openBatch(
     list.map((f) => ({
       name: typeof f?.name === "string" && f.name ? f.name : "documento.pdf",
       bytes: async () => base64ToBytes(typeof f?.b64 === "string" ? f.b64 : ""),
     })),
+    done,
+    !more,
   );
 }
 
