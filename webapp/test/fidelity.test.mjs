@@ -79,7 +79,28 @@ function facts(bytes) {
     }
   };
   walk(j.outlines);
+  // The structure tree: the pages its paragraphs are on, and for each page
+  // the element its parent tree gives its marked content.
+  const root = get(catalog["/StructTreeRoot"]);
+  const paragraphs = [];
+  const elements = (v, depth = 0) => {
+    for (const x of Array.isArray(v) ? v : [v]) {
+      const e = get(x);
+      if (!e || typeof e !== "object" || depth > 8) continue;
+      if (e["/S"] === "/Para") paragraphs.push(pageAt.get(e["/Pg"]));
+      else elements(e["/K"], depth + 1);
+    }
+  };
+  if (root) elements(root["/K"]);
+  const parentNums = get(get(root?.["/ParentTree"])?.["/Nums"]) ?? [];
+  const parents = j.pages.map((p) => {
+    const key = get(p.object)["/StructParents"];
+    const at = parentNums.findIndex((x, i) => i % 2 === 0 && x === key);
+    return at < 0 ? null : pageAt.get(get(get(parentNums[at + 1])[0])["/Pg"]);
+  });
   return {
+    paragraphs,
+    parents,
     names,
     away,
     labels,
@@ -138,7 +159,7 @@ test("a document saved unchanged is its own bytes; an encrypted one is saved dec
   const got = facts(out);
   const had = facts(layouts.plain("A"));
   assert.equal(got.encrypted, false);
-  for (const key of ["labels", "fields", "topFields", "attachments", "layers", "names", "away"]) assert.deepEqual(got[key], had[key], key);
+  for (const key of ["labels", "fields", "topFields", "attachments", "layers", "names", "away", "paragraphs", "parents"]) assert.deepEqual(got[key], had[key], key);
   for (const key of CATALOG) assert.ok(got.catalog.includes(key), `${key} kept`);
   assert.deepEqual(looks(out), looks(layouts.plain("A")));
 });
@@ -201,6 +222,11 @@ for (const [layout, make] of Object.entries(layouts)) {
       assert.deepEqual(got.names, names);
       // A bookmark opening another file or a web address still does.
       assert.deepEqual(got.away, tags.flatMap(() => ['Elsewhere: /GoToR other.pdf [1,"/Fit"]', "Web: /URI https://example.org/"]));
+      // The structure tree keeps the elements of the kept pages, and each
+      // page's marked content still leads to its own.
+      assert.deepEqual(got.paragraphs.slice().sort(), c.pages.map((_, pos) => pos + 1));
+      assert.deepEqual(got.parents, c.pages.map((_, pos) => pos + 1));
+      assert.ok(got.catalog.includes("/StructTreeRoot") && got.catalog.includes("/MarkInfo"));
       // Every page looks as it did, widgets and layer included.
       const before = { A: looks(bytes.A), B: looks(bytes.B) };
       const after = looks(out);

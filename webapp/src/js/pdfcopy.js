@@ -847,6 +847,7 @@ class SourceCopy {
     // Dictionaries written otherwise: num -> {title (the /T to write
     // instead), kids (prune /Kids of what is left out)}.
     this.rewrite = new Map();
+    this.structOffset = 0;
   }
 
   // The value b[s, e) with its references renumbered, as text; the objects
@@ -864,8 +865,28 @@ class SourceCopy {
     return parts.map((p) => latin1(p, 0, p.length)).join("");
   }
 
+  // In a merge, the keys of a second structure tree's parent tree come
+  // after the first's: the /StructParents of pages and form XObjects and
+  // the /StructParent of annotations move by `structOffset`. Returns the
+  // keys to leave out of a dictionary and the text that replaces them.
+  shiftStructParents(b, ents) {
+    if (!this.structOffset) return NO_SHIFT;
+    let text = "";
+    const skip = [];
+    for (const key of ["StructParents", "StructParent"]) {
+      const k = find(b, ents, key);
+      if (k < 0) continue;
+      const v = numberAt(b, ents[k + 2], ents[k + 3]);
+      if (!Number.isInteger(v)) continue;
+      skip.push(key);
+      text += ` /${key} ${v + this.structOffset}`;
+    }
+    return skip.length ? { skip, text } : NO_SHIFT;
+  }
+
   // A dictionary of `rewrite`: its /T replaced, its /Kids without the
-  // objects left out.
+  // objects left out, its /K (a structure element's) without the items
+  // `keep` says go.
   rewritten(b, ents, how) {
     const out = this.out;
     out.text("<<");
@@ -874,8 +895,24 @@ class SourceCopy {
     const kk = find(b, ents, "Kids");
     const kids = how.kids && kk >= 0 ? items(b, ents[kk + 2], ents[kk + 3]) : null;
     if (kids) skip.push("Kids");
+    const ck = how.keep ? find(b, ents, "K") : -1;
+    const content = ck >= 0 ? items(b, ents[ck + 2], ents[ck + 3]) : null;
+    if (content) skip.push("K");
+    const shifted = this.shiftStructParents(b, ents);
+    skip.push(...shifted.skip);
     this.entriesBut(b, ents, skip);
+    out.text(shifted.text);
     if (how.title !== undefined) out.text(` /T ${how.title}`);
+    if (content) {
+      // The structure element's content on kept pages.
+      out.text(" /K [");
+      for (let j = 0; j < content.length; j += 2) {
+        if (!how.keep[j / 2]) continue;
+        out.text(" ");
+        this.value(b, content[j], content[j + 1]);
+      }
+      out.text(" ]");
+    }
     if (kids) {
       out.text(" /Kids [");
       for (let j = 0; j < kids.length; j += 2) {
@@ -1004,7 +1041,9 @@ class SourceCopy {
     this.begin(num);
     out.text("<< /Type /Page /Parent 2 0 R");
     // /B: article beads, which lead to other pages and threads.
-    this.entriesBut(b, ents, ["Type", "Parent", "Rotate", "B"]);
+    const shifted = this.shiftStructParents(b, ents);
+    this.entriesBut(b, ents, ["Type", "Parent", "Rotate", "B", ...shifted.skip]);
+    out.text(shifted.text);
     for (const key of ["Resources", "MediaBox", "CropBox"]) {
       if (find(b, ents, key) >= 0) continue;
       const v = inherited[key];
@@ -1036,8 +1075,8 @@ class SourceCopy {
         const keep = linkish(o.b, o.s, o.e);
         if (keep) out.keepStart();
         this.begin(newNum);
-        const how = this.rewrite.get(num);
-        const dict = how ? entries(o.b, o.s, o.e) : null;
+        const how = this.rewrite.get(num) ?? (this.structOffset ? NO_REWRITE : undefined);
+        const dict = how ? dictAt(o.b, o.s, o.e) : null;
         if (dict) this.rewritten(o.b, dict, how);
         else this.value(o.b, o.s, o.e);
         out.text("\nendobj\n");
@@ -1061,7 +1100,9 @@ class SourceCopy {
         src.checkEnd(b, o.data, len);
         this.begin(newNum);
         out.text("<<");
-        this.entriesBut(b, ents, ["Length"]);
+        const shifted = this.shiftStructParents(b, ents);
+        this.entriesBut(b, ents, ["Length", ...shifted.skip]);
+        out.text(shifted.text);
         out.text(` /Length ${len} >>\nstream\n`);
         out.bytes(b, o.data, o.data + len);
         out.text("\nendstream\nendobj\n");
@@ -1072,6 +1113,8 @@ class SourceCopy {
 }
 
 const NOT_CONTENT = ["Page", "Pages", "Catalog", "XRef", "ObjStm"];
+const NO_SHIFT = { skip: [], text: "" };
+const NO_REWRITE = {};
 
 // Whether the structure step may read the object b[s, e) back: an array
 // (a page's /Annots by reference), a link annotation or an action.
@@ -1375,6 +1418,161 @@ export function pageLabelNums(labels) {
   return out.join("\n");
 }
 
+// Decides, before the pages are copied, which elements of a source's
+// structure tree go with them: an element stays when some of its content
+// (marked content, annotations, elements under it) is on a kept page, and
+// loses the items that are not; one without any content stays. References
+// to the source's tree root go to the written one (`rootNum`). Returns
+// {tops (the kept elements under the root), root (its object number)}, or
+// null without a tree.
+async function hasStructure(src) {
+  const cat = await load(src, src.root);
+  const k = cat.ents ? find(cat.b, cat.ents, "StructTreeRoot") : -1;
+  return k >= 0 && refAt(cat.b, cat.ents[k + 2], cat.ents[k + 3]) > 0;
+}
+
+async function planStructure(src, copy, keptIndices, rootNum) {
+  const cat = await load(src, src.root);
+  const k = cat.ents ? find(cat.b, cat.ents, "StructTreeRoot") : -1;
+  const root = k < 0 ? -1 : refAt(cat.b, cat.ents[k + 2], cat.ents[k + 3]);
+  if (!(root > 0 && root < src.cap)) return null;
+  const keptPages = new Set();
+  for (const i of keptIndices) keptPages.add(src.pages[i]);
+  const onKept = (pg) => !pg || keptPages.has(pg);
+  // The items of a /K value at b[s, e) in brief, read while fresh:
+  // {mcid} (marked content of the element's page), {pg} (a content
+  // dictionary and its page), {ref}.
+  const describe = (b, s, e) => {
+    const it = b[ws(b, s, e)] === LB ? items(b, s, e) : [s, e];
+    const out = [];
+    for (let j = 0; j < it.length; j += 2) {
+      const r = refAt(b, it[j], it[j + 1]);
+      if (r > 0) out.push({ ref: r });
+      else {
+        const d = dictAt(b, it[j], it[j + 1]);
+        if (d) {
+          const pk = find(b, d, "Pg");
+          out.push({ pg: pk < 0 ? 0 : refAt(b, d[pk + 2], d[pk + 3]), content: true });
+        } else out.push({ mcid: true });
+      }
+    }
+    return { array: b[ws(b, s, e)] === LB, items: out };
+  };
+  const verdict = new Map();
+  let count = 0;
+  const drop = (num) => {
+    if (num < src.cap && !src.role[num]) src.role[num] = DROP;
+  };
+  const element = async (num, pg, depth) => {
+    if (verdict.has(num)) return verdict.get(num);
+    verdict.set(num, false);
+    if (num >= src.cap || depth > 256 || ++count > 1_000_000) return false;
+    const o = await load(src, num);
+    if (!o.ents) return drop(num), false;
+    // A content dictionary by reference (marked content or an object).
+    const t = typeOf(o.b, o.ents);
+    if (t === "MCR" || t === "OBJR") {
+      const pk = find(o.b, o.ents, "Pg");
+      const kept = onKept(pk < 0 ? pg : refAt(o.b, o.ents[pk + 2], o.ents[pk + 3]));
+      if (!kept) drop(num);
+      verdict.set(num, kept);
+      return kept;
+    }
+    const pk = find(o.b, o.ents, "Pg");
+    if (pk >= 0) pg = refAt(o.b, o.ents[pk + 2], o.ents[pk + 3]);
+    const kk = find(o.b, o.ents, "K");
+    if (kk < 0) {
+      const kept = onKept(pg);
+      if (!kept) drop(num);
+      verdict.set(num, kept);
+      return kept;
+    }
+    const content = describe(o.b, o.ents[kk + 2], o.ents[kk + 3]);
+    const keep = [];
+    for (const item of content.items) {
+      if (item.ref) keep.push(await element(item.ref, pg, depth + 1));
+      else keep.push(onKept(item.content ? item.pg || pg : pg));
+    }
+    const kept = keep.some(Boolean) || !keep.length;
+    if (kept && content.array && !keep.every(Boolean)) copy.rewrite.set(num, { ...copy.rewrite.get(num), keep });
+    if (!kept) drop(num);
+    verdict.set(num, kept);
+    return kept;
+  };
+  const r = await load(src, root);
+  const kk = r.ents ? find(r.b, r.ents, "K") : -1;
+  const tops = [];
+  if (kk >= 0) {
+    const content = describe(r.b, r.ents[kk + 2], r.ents[kk + 3]);
+    for (const item of content.items) if (item.ref && (await element(item.ref, 0, 0))) tops.push(item.ref);
+  }
+  copy.newNum[root] = rootNum;
+  src.role[root] ||= NODE;
+  return { tops, root };
+}
+
+// What a source's structure tree gives the written one: its kept elements,
+// its parent tree's entries that still lead somewhere (keys moved by
+// `offset`), its role and class maps, and where its keys end.
+async function structureParts(src, copy, plan, offset) {
+  const parts = { tops: plan.tops.map((n) => `${copy.map(n)} 0 R`), nums: [], roles: new Map(), classes: new Map(), end: offset, mark: null };
+  const root = await load(src, plan.root);
+  for (const [key, into] of [["RoleMap", parts.roles], ["ClassMap", parts.classes]]) {
+    const v = await sub(src, await load(src, plan.root), key);
+    if (v?.ents) for (let k = 0; k < v.ents.length; k += 4) into.set(latin1(v.b, v.ents[k] + 1, v.ents[k + 1]), copy.valueText(v.b, v.ents[k + 2], v.ents[k + 3]));
+  }
+  let last = -1;
+  const pending = [];
+  const leaf = (key, b, s, e) => {
+    const n = Number(key);
+    last = Math.max(last, n);
+    const r = refAt(b, s, e);
+    const it = b[ws(b, s, e)] === LB ? items(b, s, e) : r > 0 ? [s, e] : [];
+    // An element by itself (an annotation's entry) or a list of them (a
+    // page's): kept while one of them is.
+    const refs = refList(b, it);
+    if (refs.some((x) => x < src.cap && src.role[x] !== DROP && src.kind[x] !== 0)) parts.nums.push([n + offset, copy.valueText(b, s, e)]);
+    else if (r > 0 && !refs.length) pending.push([n, r]);
+  };
+  const tree = await sub(src, root.ents ? root : null, "ParentTree");
+  await treeLeaves(src, tree, "Nums", (key, b, s, e) => {
+    if (/^\d{1,9}$/.test(key)) leaf(key, b, s, e);
+  });
+  for (const [n, r] of pending) {
+    const v = await load(src, r);
+    const refs = v.b[ws(v.b, v.s, v.e)] === LB ? refList(v.b, items(v.b, v.s, v.e)) : [];
+    if (refs.some((x) => x < src.cap && src.role[x] !== DROP)) parts.nums.push([n + offset, `${copy.map(r)} 0 R`]);
+  }
+  const again = await load(src, plan.root);
+  const nk = again.ents ? find(again.b, again.ents, "ParentTreeNextKey") : -1;
+  const next = nk >= 0 ? numberAt(again.b, again.ents[nk + 2], again.ents[nk + 3]) : NaN;
+  parts.end = offset + Math.max(last + 1, Number.isInteger(next) ? next : 0);
+  const cat = await load(src, src.root);
+  const mk = cat.ents ? find(cat.b, cat.ents, "MarkInfo") : -1;
+  if (mk >= 0) parts.mark = copy.valueText(cat.b, cat.ents[mk + 2], cat.ents[mk + 3]);
+  return parts;
+}
+
+// The written structure tree's root (object `rootNum`) and the catalog's
+// entries for it, from each source's structureParts.
+function structureEntries(all, rootNum, put, putAt) {
+  const nums = all.flatMap((p) => p.nums).sort((a, b) => a[0] - b[0]);
+  const tree = put(`<< /Nums [${nums.map(([n, v]) => `${n} ${v}`).join("\n")}] >>`);
+  const roles = new Map();
+  const classes = new Map();
+  for (const p of all) {
+    for (const [k, v] of p.roles) if (!roles.has(k)) roles.set(k, v);
+    for (const [k, v] of p.classes) if (!classes.has(k)) classes.set(k, v);
+  }
+  const dict = (m) => `<<${[...m].map(([k, v]) => ` /${k} ${v}`).join("")} >>`;
+  let body = `<< /Type /StructTreeRoot /K [${all.flatMap((p) => p.tops).join(" ")}] /ParentTree ${tree} 0 R`;
+  body += ` /ParentTreeNextKey ${Math.max(0, ...all.map((p) => p.end))}`;
+  if (roles.size) body += ` /RoleMap ${dict(roles)}`;
+  if (classes.size) body += ` /ClassMap ${dict(classes)}`;
+  putAt(rootNum, `${body} >>`);
+  return [`/StructTreeRoot ${rootNum} 0 R`, `/MarkInfo ${all.find((p) => p.mark)?.mark ?? "<< /Marked true >>"}`];
+}
+
 // The catalog's entries for what the sources gave (catalogParts, in the
 // order of their first pages) and the written pages (`labels` per
 // position, or null when no source had labels). `put(body)` writes an
@@ -1625,6 +1823,11 @@ export async function copyPages({
   const fieldNames = new Set();
   const labels = pages.map((_, pos) => ({ style: "D", prefix: null, n: pos + 1 }));
   let anyLabels = false;
+  // The written structure tree: its root's number (0 until a source has
+  // one), each source's part, and where the keys of its parent tree end.
+  let structRoot = 0;
+  const structParts = [];
+  let structEnd = 0;
   for (const [id, positions] of bySource) {
     const src = new Source(() => bytesOf(id), streamCache);
     current = src;
@@ -1640,7 +1843,11 @@ export async function copyPages({
       // Links to a page kept twice go to its first place.
       if (!copy.newNum[num]) copy.newNum[num] = copiedPageNum(pos);
     }
-    const form = await planForm(src, copy, new Set(positions.map((pos) => pages[pos].index)), fieldNames);
+    const keptIndices = new Set(positions.map((pos) => pages[pos].index));
+    const form = await planForm(src, copy, keptIndices, fieldNames);
+    structRoot ||= await hasStructure(src) ? copy.next++ : 0;
+    const structure = structRoot ? await planStructure(src, copy, keptIndices, structRoot) : null;
+    copy.structOffset = structure ? structEnd : 0;
     for (const pos of positions) {
       const index = pages[pos].index;
       const turn = Math.round((pages[pos].rotation || 0) / 90) % 4;
@@ -1650,6 +1857,11 @@ export async function copyPages({
       await step();
     }
     const parts = await catalogParts(src, copy, form);
+    if (structure) {
+      const st = await structureParts(src, copy, structure, structEnd);
+      structEnd = st.end;
+      structParts.push(st);
+    }
     await copy.drain(step);
     sourceParts.push(parts);
     for (const pos of positions) labels[pos] = labelOf(parts.labels, pages[pos].index);
@@ -1676,7 +1888,12 @@ export async function copyPages({
     out.text(`${num} 0 obj\n${body}\nendobj\n`);
     return num;
   };
+  const putAt = (num, body) => {
+    offsets.set(num, out.pos);
+    out.text(`${num} 0 obj\n${body}\nendobj\n`);
+  };
   const own = catalogEntries(sourceParts, anyLabels ? labels : null, put);
+  if (structRoot) own.push(...structureEntries(structParts, structRoot, put, putAt));
   out.keepStart();
   offsets.set(1, out.pos);
   out.text(`1 0 obj\n<< /Type /Catalog /Pages 2 0 R${own.map((e) => `\n${e}`).join("")} >>\nendobj\n`);
