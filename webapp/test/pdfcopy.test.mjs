@@ -111,7 +111,8 @@ test("inherited attributes and rotations land on each copied page", { skip: noEn
   assert.deepEqual(src.map((p) => p.size), [[480, 180], [180, 240], [400, 300]]);
   const turns = [90, -90, 180, 0, 270];
   const pages = turns.map((rotation, k) => ({ src: "s", index: k % 3, rotation }));
-  const out = await copy({ s: bytes }, pages);
+  // Written plainly, so that the text below shows every object.
+  const out = await copy({ s: bytes }, pages, { objectStreams: false });
   const got = looks(out);
   const turned = ([w, h], deg) => (((deg / 90) % 2) ? [h, w] : [w, h]);
   assert.deepEqual(got.map((p) => p.size), pages.map((p) => turned(src[p.index].size, p.rotation)));
@@ -128,7 +129,7 @@ test("references: pages left out become null, a page kept twice shares its resou
     { src: "a", index: 2 },
     { src: null, index: -1, blank: [200, 100], rotation: 90 },
     { src: "a", index: 2, rotation: 90 },
-  ], { title: "Relazione è" });
+  ], { title: "Relazione è", objectStreams: false });
   const text = new TextDecoder("latin1").decode(out);
   // Page 3 links to page 1 (explicit), which is left out.
   assert.match(text, /\/Dest \[null \/XYZ null null null\]/);
@@ -142,6 +143,25 @@ test("references: pages left out become null, a page kept twice shares its resou
   // The structure step takes the pages' numbers from copiedPageNum instead of
   // reading the page tree back: they must be the ones written.
   assert.deepEqual(new WrittenPdf([out]).pageNums(), [0, 1, 2].map(copiedPageNum));
+});
+
+test("objects that are not streams go in object streams, listed by a cross-reference stream; pages, links and the catalog stay plain for the structure step", { skip: noEngine }, async () => {
+  const fixture = makeFixturePdf(3, "A", { links: true, outline: true });
+  const pages = [2, 0, 1].map((index) => ({ src: "a", index }));
+  const layout = {};
+  const packed = await copy({ a: fixture }, pages, { layout });
+  const plain = await copy({ a: fixture }, pages, { objectStreams: false });
+  const text = new TextDecoder("latin1").decode(packed);
+  assert.match(text, /\/Type \/ObjStm/);
+  assert.match(text, /\/Type \/XRef/);
+  assert.doesNotMatch(text, /^xref$/m);
+  if (qpdf) assert.match(check(packed), /No syntax or stream encoding errors/);
+  assert.deepEqual(looks(packed), looks(plain));
+  assert.deepEqual(linkPages(packed), linkPages(plain));
+  const pdf = new WrittenPdf([], { layout, pageNums: [0, 1, 2].map(copiedPageNum) });
+  assert.equal(pdf.object(copiedPageNum(0)).map.get("Type").v, "Page");
+  assert.equal(pdf.object(pdf.rootNum).map.get("Type").v, "Catalog");
+  assert.ok(pdf.internalLinks(copiedPageNum(0)).length > 0, "the links are read back");
 });
 
 test("what it cannot copy is refused as CopyUnsupported", { skip: noQpdf }, async () => {

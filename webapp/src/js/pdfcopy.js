@@ -848,6 +848,7 @@ class SourceCopy {
     // instead), kids (prune /Kids of what is left out)}.
     this.rewrite = new Map();
     this.structOffset = 0;
+    this.packer = null; // Packer: where objects that are not streams go
   }
 
   // The value b[s, e) with its references renumbered, as text; the objects
@@ -1072,15 +1073,32 @@ class SourceCopy {
       let ents = o.data >= 0 ? entries(o.b, o.s, o.e) : null;
       const newNum = this.newNum[num];
       if (o.data < 0) {
+        // What the structure step reads back stays a plain object; the
+        // rest goes in object streams.
         const keep = linkish(o.b, o.s, o.e);
-        if (keep) out.keepStart();
-        this.begin(newNum);
-        const how = this.rewrite.get(num) ?? (this.structOffset ? NO_REWRITE : undefined);
-        const dict = how ? dictAt(o.b, o.s, o.e) : null;
-        if (dict) this.rewritten(o.b, dict, how);
-        else this.value(o.b, o.s, o.e);
-        out.text("\nendobj\n");
-        if (keep) out.keepEnd();
+        const packer = keep ? null : this.packer;
+        if (packer) {
+          packer.start(newNum);
+          this.out = packer.w;
+        } else {
+          if (keep) out.keepStart();
+          this.begin(newNum);
+        }
+        try {
+          const how = this.rewrite.get(num) ?? (this.structOffset ? NO_REWRITE : undefined);
+          const dict = how ? dictAt(o.b, o.s, o.e) : null;
+          if (dict) this.rewritten(o.b, dict, how);
+          else this.value(o.b, o.s, o.e);
+        } finally {
+          this.out = out;
+        }
+        if (packer) {
+          packer.w.text("\n");
+          if (packer.full) await packer.flush(this.next++);
+        } else {
+          out.text("\nendobj\n");
+          if (keep) out.keepEnd();
+        }
       } else {
         const lk = find(o.b, ents, "Length");
         let len = lk < 0 ? NaN : numberAt(o.b, ents[lk + 2], ents[lk + 3]);
@@ -1742,6 +1760,64 @@ export function dictionaryAt(b, s, e) {
   return out;
 }
 
+// Compresses with zlib's deflate; null where the platform cannot.
+async function deflate(bytes) {
+  if (typeof CompressionStream === "undefined") return null;
+  const cs = new CompressionStream("deflate");
+  const w = cs.writable.getWriter();
+  w.write(bytes).catch(() => {});
+  w.close().catch(() => {});
+  return new Uint8Array(await new Response(cs.readable).arrayBuffer());
+}
+
+// Gathers objects that are not streams into object streams, as most
+// sources have them: written plainly they take about twice the room, and
+// their table entries 20 bytes each.
+class Packer {
+  constructor(out, offsets) {
+    this.out = out;
+    this.offsets = offsets;
+    this.w = new Writer(65536);
+    this.nums = [];
+    this.offs = [];
+    this.where = new Map(); // object number -> [object stream, index]
+  }
+
+  start(num) {
+    this.nums.push(num);
+    this.offs.push(this.w.pos);
+  }
+
+  get full() {
+    return this.nums.length >= 200 || this.w.pos >= 256 * 1024;
+  }
+
+  // Writes the objects gathered as object stream `num`.
+  async flush(num) {
+    const nums = this.nums;
+    const data = this.w.finish();
+    const header = nums.map((n, i) => `${n} ${this.offs[i]}`).join(" ") + "\n";
+    const all = new Uint8Array(header.length + data.reduce((n, p) => n + p.length, 0));
+    for (let i = 0; i < header.length; i++) all[i] = header.charCodeAt(i);
+    let at = header.length;
+    for (const p of data) {
+      all.set(p, at);
+      at += p.length;
+    }
+    this.w = new Writer(65536);
+    this.nums = [];
+    this.offs = [];
+    const packed = await deflate(all);
+    this.offsets.set(num, this.out.pos);
+    const filter = packed ? " /Filter /FlateDecode" : "";
+    const body = packed ?? all;
+    this.out.text(`${num} 0 obj\n<< /Type /ObjStm /N ${nums.length} /First ${header.length}${filter} /Length ${body.length} >>\nstream\n`);
+    this.out.bytes(body, 0, body.length);
+    this.out.text("\nendstream\nendobj\n");
+    nums.forEach((n, i) => this.where.set(n, [num, i]));
+  }
+}
+
 // Object offsets by number, growing.
 class Offsets {
   constructor() {
@@ -1782,6 +1858,7 @@ export async function copyPages({
   streamCache = STREAM_CACHE,
   sink = null,
   layout = null,
+  objectStreams = true,
 }) {
   const bySource = new Map();
   pages.forEach((p, pos) => {
@@ -1792,6 +1869,7 @@ export async function copyPages({
   const kept = layout ? new KeptObjects() : null;
   const out = new Writer(pieceSize, sink, kept);
   const offsets = new Offsets();
+  const packer = objectStreams ? new Packer(out, offsets) : null;
   let version = "1.7";
   for (const src of bySource.keys()) {
     const head = latin1(bytesOf(src), 0, 16);
@@ -1836,6 +1914,7 @@ export async function copyPages({
     const expected = pageCounts.get(id);
     if (expected !== undefined && expected !== src.pages.length) no(`${src.pages.length} pages found, the engine reads ${expected}`);
     const copy = new SourceCopy(src, out, offsets, next);
+    copy.packer = packer;
     for (const pos of positions) {
       const index = pages[pos].index;
       if (!(index >= 0 && index < src.pages.length)) no(`no page ${index}`);
@@ -1863,6 +1942,7 @@ export async function copyPages({
       structParts.push(st);
     }
     await copy.drain(step);
+    if (packer?.nums.length) await packer.flush(copy.next++);
     sourceParts.push(parts);
     for (const pos of positions) labels[pos] = labelOf(parts.labels, pages[pos].index);
     anyLabels ||= parts.labels !== null;
@@ -1905,28 +1985,60 @@ export async function copyPages({
     out.text(`${num} 0 obj\n<< /Title ${textString(title)} >>\nendobj\n`);
     info = ` /Info ${num} 0 R`;
   }
-  // The classic table, 20 bytes an entry.
-  const xrefAt = out.pos;
-  out.text(`xref\n0 ${next}\n0000000000 65535 f\r\n`);
-  const line = new Uint8Array(20 * 512);
-  let fill = 0;
-  for (let n = 1; n < next; n++) {
-    let v = offsets.a[n];
-    if (!(v >= 0)) throw new Error(`object ${n} was not written`);
-    for (let k = 9; k >= 0; k--) {
-      line[fill + k] = 48 + (v % 10);
-      v = Math.floor(v / 10);
-    }
-    line.set(ENTRY_TAIL, fill + 10);
-    fill += 20;
-    if (fill === line.length || n === next - 1) {
-      out.bytes(line, 0, fill);
-      fill = 0;
-    }
-  }
   const id = Array.from(crypto.getRandomValues(new Uint8Array(16)), (x) => x.toString(16).padStart(2, "0")).join("");
-  const trailer = `<< /Size ${next} /Root 1 0 R${info} /ID [<${id}> <${id}>] >>`;
-  out.text(`trailer\n${trailer}\nstartxref\n${xrefAt}\n%%EOF\n`);
+  let trailer;
+  let xrefAt;
+  if (packer) {
+    // A cross-reference stream: objects in object streams need one.
+    const num = next++;
+    xrefAt = out.pos;
+    offsets.set(num, xrefAt);
+    trailer = `<< /Size ${next} /Root 1 0 R${info} /ID [<${id}> <${id}>] >>`;
+    const rows = new Uint8Array(next * 7);
+    for (let n = 0; n < next; n++) {
+      const at = packer.where.get(n);
+      const v = at ? at[0] : offsets.a[n];
+      if (n === 0) {
+        rows[6] = 255;
+        rows[5] = 255;
+        continue;
+      }
+      if (!(v >= 0)) throw new Error(`object ${n} was not written`);
+      rows[n * 7] = at ? 2 : 1;
+      for (let b = 0; b < 4; b++) rows[n * 7 + 1 + b] = Math.floor(v / 256 ** (3 - b)) % 256;
+      const k = at ? at[1] : 0;
+      rows[n * 7 + 5] = k >> 8;
+      rows[n * 7 + 6] = k & 255;
+    }
+    if (next >= 2 ** 32 || out.pos >= 2 ** 32) throw new Error("document too large for its cross-reference stream");
+    const data = (await deflate(rows)) ?? rows;
+    const filter = data === rows ? "" : " /Filter /FlateDecode";
+    out.text(`${num} 0 obj\n<< /Type /XRef /Size ${next} /W [1 4 2] /Root 1 0 R${info} /ID [<${id}> <${id}>]${filter} /Length ${data.length} >>\nstream\n`);
+    out.bytes(data, 0, data.length);
+    out.text(`\nendstream\nendobj\nstartxref\n${xrefAt}\n%%EOF\n`);
+  } else {
+    // The classic table, 20 bytes an entry.
+    xrefAt = out.pos;
+    out.text(`xref\n0 ${next}\n0000000000 65535 f\r\n`);
+    const line = new Uint8Array(20 * 512);
+    let fill = 0;
+    for (let n = 1; n < next; n++) {
+      let v = offsets.a[n];
+      if (!(v >= 0)) throw new Error(`object ${n} was not written`);
+      for (let k = 9; k >= 0; k--) {
+        line[fill + k] = 48 + (v % 10);
+        v = Math.floor(v / 10);
+      }
+      line.set(ENTRY_TAIL, fill + 10);
+      fill += 20;
+      if (fill === line.length || n === next - 1) {
+        out.bytes(line, 0, fill);
+        fill = 0;
+      }
+    }
+    trailer = `<< /Size ${next} /Root 1 0 R${info} /ID [<${id}> <${id}>] >>`;
+    out.text(`trailer\n${trailer}\nstartxref\n${xrefAt}\n%%EOF\n`);
+  }
   await onStep(pages.length, pages.length);
   const pieces = out.finish();
   if (layout) Object.assign(layout, { kept, offsets: offsets.a, size: next, xrefAt, trailer });

@@ -451,7 +451,9 @@ export class PdfCore {
     if (this.copyFirst) {
       let stopped = false;
       try {
-        layout = onPiece ? {} : null;
+        // What the structure step reads of the written document: it is not
+        // parsed back (its objects are in object streams).
+        layout = {};
         pieces = await this.copy(
           pages,
           title,

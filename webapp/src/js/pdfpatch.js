@@ -4,9 +4,10 @@
 // never parsed more than their catalog, page tree and the annotations being
 // mended. Pure module (no DOM, no engine): Node tests run it.
 //
-// Both writers (pdfcopy.js and the engine's import) write a classic
-// cross-reference table and no object streams, which is all the reader
-// below handles.
+// The engine's import writes a classic cross-reference table and no object
+// streams, which is all the reader below handles; the copy (pdfcopy.js)
+// writes object streams and says where the objects read here are (the
+// layout), so that its document is not parsed back.
 
 import { CLASS, LP, RP, SLASH, LT, GT, LB, RB, BACKSLASH, isDigit, latin1, isName } from "./pdfbytes.js";
 
