@@ -2,7 +2,7 @@
 # page loads. Run with cmake -P and -DSRC=, -DMODULES=, -DOUT=.
 # Built in a fresh folder and then swapped in, so no stale file survives.
 
-foreach(_var SRC MODULES OUT)
+foreach(_var SRC MODULES OUT NODE WARMUP)
   if(NOT DEFINED ${_var})
     message(FATAL_ERROR "assemble.cmake: ${_var} is not set")
   endif()
@@ -38,6 +38,12 @@ copy_script("${_pdfium}/dist/index.browser.js" "${_tmp}/vendor/pdfium/pdfium.js"
 file(COPY_FILE "${_pdfium}/dist/pdfium.wasm" "${_tmp}/vendor/pdfium/pdfium.wasm")
 file(COPY_FILE "${_pdfium}/LICENSE" "${_tmp}/vendor/pdfium/LICENSE.txt")
 file(COPY_FILE "${_pdfium}/LICENSE.pdfium" "${_tmp}/vendor/pdfium/LICENSE-pdfium.txt")
+
+# The engine's warm-up document, made once here rather than at every launch.
+execute_process(COMMAND "${NODE}" "${WARMUP}/write.mjs" "${_tmp}/warmup.pdf" RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "assemble.cmake: writing the warm-up document failed (${_rc})")
+endif()
 
 file(REMOVE_RECURSE "${OUT}")
 file(RENAME "${_tmp}" "${OUT}")

@@ -8,8 +8,8 @@ import { mkdtempSync, writeFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { makeCore } from "./pdfium.mjs";
-import { makeWarmUpPdf } from "../src/js/warmup.js";
-import { glyphWidth } from "../src/js/warmfonts.js";
+import { makeWarmUpPdf } from "../warmup/document.js";
+import { glyphWidth } from "../warmup/fonts.js";
 
 const core = await makeCore();
 

@@ -6,7 +6,6 @@
 import { init } from "../vendor/pdfium/pdfium.js";
 import { PdfCore, EngineError } from "./pdfcore.js";
 import { makeFixturePdf } from "./fixture.js";
-import { makeWarmUpPdf } from "./warmup.js";
 import { PieceFlow } from "./pacing.js";
 
 let core = null;
@@ -36,7 +35,10 @@ let stopWarming = false;
 // page drawing at most.
 async function warmUp(c) {
   try {
-    const bytes = await makeWarmUpPdf();
+    // Written into the web root when it is assembled.
+    const response = await fetch(new URL("../warmup.pdf", import.meta.url));
+    if (!response.ok) return;
+    const bytes = new Uint8Array(await response.arrayBuffer());
     for (let round = 0; round < WARM_ROUNDS; round++) {
       const { pages } = c.open("warm-up", bytes.slice());
       for (let index = 0; index < pages; index++) {

@@ -5,9 +5,11 @@
 // palette, stencil). Drawing it a few times before the user's first file
 // lets the WebAssembly engine compile its hot paths while the app is idle;
 // drawn cold, the first screen of a large manual takes several times longer.
+// It is written once, into the web root as warmup.pdf, when the web root is
+// assembled (write.mjs); the worker only fetches it.
 
-import { writePdf } from "./fixture.js";
-import { GLYPHS, glyphWidth, cffFont, type1Font, trueTypeFont } from "./warmfonts.js";
+import { writePdf } from "../src/js/fixture.js";
+import { GLYPHS, glyphWidth, cffFont, type1Font, trueTypeFont } from "./fonts.js";
 
 const FONTS = ["Times-Roman", "Helvetica", "Courier", "Times-Italic", "Helvetica-Bold", "Times-Bold"];
 // The embedded fonts follow the standard ones; the first is CID-keyed.
