@@ -16,6 +16,12 @@ if (!window.quibraApp) throw new Error("window.quibraApp never appeared");
 const app = window.quibraApp;
 await app.ready();
 await log("ready");
+// The engine warms up on a document written into the web root at build time.
+{
+  const warm = await fetch("warmup.pdf");
+  const size = warm.ok ? (await warm.arrayBuffer()).byteLength : 0;
+  check(size > 10000, `warm-up document served (${warm.status}, ${size} bytes)`);
+}
 
 // The host hands the files from the command line to window.quibraOpen after
 // the load: two fixtures, an owner-protected one that opens without asking,
