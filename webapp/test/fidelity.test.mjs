@@ -98,7 +98,9 @@ function facts(bytes) {
     const at = parentNums.findIndex((x, i) => i % 2 === 0 && x === key);
     return at < 0 ? null : pageAt.get(get(get(parentNums[at + 1])[0])["/Pg"]);
   });
+  const info = get(objects.trailer.value["/Info"]) ?? {};
   return {
+    info: Object.fromEntries(Object.entries(info).map(([k, v]) => [k, text(v)])),
     paragraphs,
     parents,
     names,
@@ -121,7 +123,7 @@ function open(bytes, password) {
   core.open(id, bytes, password);
   return id;
 }
-const produce = async (pages, names = new Map()) => concat(await core.produce(pages, { names }));
+const produce = async (pages, names = new Map()) => concat(await core.produce(pages, { names, title: "Saved" }));
 // Each page's look, small.
 function looks(bytes) {
   const id = open(bytes);
@@ -138,8 +140,8 @@ const CATALOG = ["/AcroForm", "/Lang", "/Metadata", "/Names", "/OCProperties", "
 // Source documents: the hand-made one as written, and as qpdf rewrites it
 // with object streams (a cross-reference stream).
 const layouts = {
-  plain: (tag) => buildPdf(richObjects(tag)),
-  "object streams": (tag) => viaQpdf(buildPdf(richObjects(tag)), "--object-streams=generate"),
+  plain: (tag) => buildPdf(richObjects(tag), { info: 104 }),
+  "object streams": (tag) => viaQpdf(buildPdf(richObjects(tag), { info: 104 }), "--object-streams=generate"),
 };
 
 test("a document saved unchanged is its own bytes; an encrypted one is saved decrypted with all its pages", { skip }, async () => {
@@ -160,6 +162,7 @@ test("a document saved unchanged is its own bytes; an encrypted one is saved dec
   const had = facts(layouts.plain("A"));
   assert.equal(got.encrypted, false);
   for (const key of ["labels", "fields", "topFields", "attachments", "layers", "names", "away", "paragraphs", "parents"]) assert.deepEqual(got[key], had[key], key);
+  assert.equal(got.info["/Author"], "Ada");
   for (const key of CATALOG) assert.ok(got.catalog.includes(key), `${key} kept`);
   assert.deepEqual(looks(out), looks(layouts.plain("A")));
 });
@@ -227,6 +230,8 @@ for (const [layout, make] of Object.entries(layouts)) {
       assert.deepEqual(got.paragraphs.slice().sort(), c.pages.map((_, pos) => pos + 1));
       assert.deepEqual(got.parents, c.pages.map((_, pos) => pos + 1));
       assert.ok(got.catalog.includes("/StructTreeRoot") && got.catalog.includes("/MarkInfo"));
+      // The first source's document information, titled as the app names it.
+      assert.deepEqual(got.info, { "/Author": "Ada", "/Subject": "Parts", "/Title": "Saved" });
       // Every page looks as it did, widgets and layer included.
       const before = { A: looks(bytes.A), B: looks(bytes.B) };
       const after = looks(out);

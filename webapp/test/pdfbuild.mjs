@@ -160,7 +160,8 @@ export function inheritedObjects() {
 // attachment annotation, a layer, a structure tree, named destinations no
 // link uses, bookmarks (one opening another file, one a web address), and the catalog's
 // metadata, viewer preferences, page mode and layout, language, mark info
-// and output intent. `tag` tells documents apart on their pages and in the
+// and output intent, and document information (object 104, for the
+// trailer's /Info). `tag` tells documents apart on their pages and in the
 // field values.
 export function richObjects(tag = "A") {
   const ap = (text) => ({ dict: "/Type /XObject /Subtype /Form /BBox [0 0 140 30] /Resources << /Font << /Helv 31 0 R >> >>", data: `/Tx BMC BT /Helv 12 Tf 0 g 4 10 Td (${text}) Tj ET EMC` });
@@ -219,5 +220,6 @@ export function richObjects(tag = "A") {
     101: "<< /Title (One) /Parent 100 0 R /Next 102 0 R /Dest [3 0 R /Fit] >>",
     102: "<< /Title (Elsewhere) /Parent 100 0 R /Prev 101 0 R /Next 103 0 R /A << /S /GoToR /F (other.pdf) /D [1 /Fit] >> >>",
     103: "<< /Title (Web) /Parent 100 0 R /Prev 102 0 R /A << /S /URI /URI (https://example.org/) >> >>",
+    104: `<< /Title (Rich ${tag}) /Author (Ada) /Subject (Parts) >>`,
   };
 }

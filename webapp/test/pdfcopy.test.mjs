@@ -145,7 +145,7 @@ test("references: pages left out become null, a page kept twice shares its resou
   assert.deepEqual(new WrittenPdf([out]).pageNums(), [0, 1, 2].map(copiedPageNum));
 });
 
-test("objects that are not streams go in object streams, listed by a cross-reference stream; pages, links and the catalog stay plain for the structure step", { skip: noEngine }, async () => {
+test("objects that are not streams go in object streams, listed by a cross-reference stream; the structure step reads pages, links and the catalog from what the copy kept", { skip: noEngine }, async () => {
   const fixture = makeFixturePdf(3, "A", { links: true, outline: true });
   const pages = [2, 0, 1].map((index) => ({ src: "a", index }));
   const layout = {};

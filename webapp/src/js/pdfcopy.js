@@ -403,6 +403,7 @@ class Source {
       if (t.encrypt && !this.encrypted) no("encrypted");
       this.trailers.push(t);
       if (this.root === undefined && t.root >= 0) this.root = t.root;
+      if (this.info === undefined && t.info > 0) this.info = t.info;
       // /Prev 0 ends the chain, as the engine reads it.
       off = t.prev > 0 ? t.prev : null;
     }
@@ -472,6 +473,7 @@ class Source {
     }
     return {
       root: get("Root", refAt) ?? -1,
+      info: get("Info", refAt) ?? -1,
       prev,
       encrypt,
       size: get("Size", numberAt),
@@ -743,6 +745,24 @@ class Writer {
     this.handed = 0; // pieces given to the sink
   }
 
+  mark() {
+    return { piece: this.pieces.length, fill: this.fill };
+  }
+
+  // A copy of the bytes written since `mark` (of a writer that keeps its
+  // pieces).
+  since(mark) {
+    if (mark.piece === this.pieces.length) return this.piece.slice(mark.fill, this.fill);
+    const parts = [this.pieces[mark.piece].subarray(mark.fill), ...this.pieces.slice(mark.piece + 1), this.piece.subarray(0, this.fill)];
+    const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+    let at = 0;
+    for (const p of parts) {
+      out.set(p, at);
+      at += p.length;
+    }
+    return out;
+  }
+
   keepStart() {
     if (!this.kept) return;
     this.rec = this.fill;
@@ -826,6 +846,12 @@ class Writer {
     if (this.kept) this.kept.length = this.pos;
     return this.pieces;
   }
+}
+
+function latin1Bytes(text) {
+  const out = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) out[i] = text.charCodeAt(i);
+  return out;
 }
 
 function decimal(v) {
@@ -1073,12 +1099,11 @@ class SourceCopy {
       let ents = o.data >= 0 ? entries(o.b, o.s, o.e) : null;
       const newNum = this.newNum[num];
       if (o.data < 0) {
-        // What the structure step reads back stays a plain object; the
-        // rest goes in object streams.
         const keep = linkish(o.b, o.s, o.e);
-        const packer = keep ? null : this.packer;
+        const packer = this.packer;
+        let mark = null;
         if (packer) {
-          packer.start(newNum);
+          mark = packer.start(newNum);
           this.out = packer.w;
         } else {
           if (keep) out.keepStart();
@@ -1093,6 +1118,8 @@ class SourceCopy {
           this.out = out;
         }
         if (packer) {
+          // What the structure step reads back is kept aside.
+          if (keep && out.kept) this.offsets.set(newNum, out.kept.keepAside(latin1Bytes(`${newNum} 0 obj\n`), packer.w.since(mark)));
           packer.w.text("\n");
           if (packer.full) await packer.flush(this.next++);
         } else {
@@ -1443,6 +1470,18 @@ export function pageLabelNums(labels) {
 // to the source's tree root go to the written one (`rootNum`). Returns
 // {tops (the kept elements under the root), root (its object number)}, or
 // null without a tree.
+// The entries of a source's document information dictionary but /Title.
+async function infoEntries(src, copy) {
+  const out = new Map();
+  if (!(src.info > 0 && src.info < src.cap)) return out;
+  const v = await load(src, src.info);
+  for (let k = 0; v.ents && k < v.ents.length; k += 4) {
+    const key = latin1(v.b, v.ents[k] + 1, v.ents[k + 1]);
+    if (key !== "Title") out.set(key, copy.valueText(v.b, v.ents[k + 2], v.ents[k + 3]));
+  }
+  return out;
+}
+
 async function hasStructure(src) {
   const cat = await load(src, src.root);
   const k = cat.ents ? find(cat.b, cat.ents, "StructTreeRoot") : -1;
@@ -1783,9 +1822,11 @@ class Packer {
     this.where = new Map(); // object number -> [object stream, index]
   }
 
+  // Starts object `num`; returns a mark for since().
   start(num) {
     this.nums.push(num);
     this.offs.push(this.w.pos);
+    return this.w.mark();
   }
 
   get full() {
@@ -1906,6 +1947,7 @@ export async function copyPages({
   let structRoot = 0;
   const structParts = [];
   let structEnd = 0;
+  let docInfo = new Map();
   for (const [id, positions] of bySource) {
     const src = new Source(() => bytesOf(id), streamCache);
     current = src;
@@ -1936,6 +1978,8 @@ export async function copyPages({
       await step();
     }
     const parts = await catalogParts(src, copy, form);
+    // The document information of the first source, but its title.
+    if (!sourceParts.length) docInfo = await infoEntries(src, copy);
     if (structure) {
       const st = await structureParts(src, copy, structure, structEnd);
       structEnd = st.end;
@@ -1979,11 +2023,9 @@ export async function copyPages({
   out.text(`1 0 obj\n<< /Type /Catalog /Pages 2 0 R${own.map((e) => `\n${e}`).join("")} >>\nendobj\n`);
   out.keepEnd();
   let info = "";
-  if (title) {
-    const num = next++;
-    offsets.set(num, out.pos);
-    out.text(`${num} 0 obj\n<< /Title ${textString(title)} >>\nendobj\n`);
-    info = ` /Info ${num} 0 R`;
+  if (title || docInfo.size) {
+    const entries = [...(title ? [["Title", textString(title)]] : []), ...docInfo].map(([k, v]) => `/${k} ${v}`);
+    info = ` /Info ${put(`<< ${entries.join(" ")} >>`)} 0 R`;
   }
   const id = Array.from(crypto.getRandomValues(new Uint8Array(16)), (x) => x.toString(16).padStart(2, "0")).join("");
   let trailer;

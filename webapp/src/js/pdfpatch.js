@@ -6,7 +6,7 @@
 //
 // The engine's import writes a classic cross-reference table and no object
 // streams, which is all the reader below handles; the copy (pdfcopy.js)
-// writes object streams and says where the objects read here are (the
+// writes object streams and keeps copies of the objects read here (the
 // layout), so that its document is not parsed back.
 
 import { CLASS, LP, RP, SLASH, LT, GT, LB, RB, BACKSLASH, isDigit, latin1, isName } from "./pdfbytes.js";
@@ -59,6 +59,11 @@ export class ChunkReader {
     return out;
   }
 
+  // Where the bytes readable from `pos` on end.
+  endOf() {
+    return this.length;
+  }
+
   chunkAt(pos) {
     let lo = 0;
     let hi = this.starts.length - 1;
@@ -70,6 +75,10 @@ export class ChunkReader {
     return lo;
   }
 }
+
+// Where the copies of objects written in object streams are found: they
+// have no place of their own in the file.
+export const ASIDE = 2 ** 48;
 
 // Copies of some objects of a written document, by where they were
 // written, read as ChunkReader reads the whole: what the structure step
@@ -144,11 +153,33 @@ export class KeptObjects {
   }
 
   has(from) {
+    if (from >= ASIDE) return !!this.aside?.has(from - ASIDE);
     return this.find(from) >= 0;
+  }
+
+  // Keeps a copy of an object written in an object stream, as the text
+  // `head` (its "num gen obj") and `body`; returns where it is found.
+  keepAside(head, body) {
+    this.aside ??= new KeptObjects(this.block);
+    const a = this.aside;
+    const pos = a.length;
+    a.begin();
+    a.append(head, 0, head.length);
+    a.append(body, 0, body.length);
+    a.close(pos);
+    a.length = pos + head.length + body.length;
+    return ASIDE + pos;
+  }
+
+  endOf(from) {
+    if (from >= ASIDE) return ASIDE + (this.aside?.endOf(from - ASIDE) ?? 0);
+    const k = this.find(from);
+    return k < 0 ? from : this.pos[k] + this.len[k];
   }
 
   // Bytes [from, to), up to the end of the kept object that holds `from`.
   bytes(from, to) {
+    if (from >= ASIDE) return this.aside ? this.aside.bytes(from - ASIDE, to - ASIDE) : new Uint8Array(0);
     const k = this.find(from);
     if (k < 0) return new Uint8Array(0);
     const s = this.start[k] + (from - this.pos[k]);
@@ -370,7 +401,7 @@ export class WrittenPdf {
       while (isDigit(b[i])) i++;
       i = skip(b, i);
       if (n !== num || b[i] !== 0x6f || b[i + 1] !== 0x62 || b[i + 2] !== 0x6a) {
-        if (i + 3 >= b.length && off + window < this.r.length) {
+        if (i + 3 >= b.length && off + window < this.r.endOf(off)) {
           window *= 4;
           continue;
         }
@@ -379,7 +410,7 @@ export class WrittenPdf {
       try {
         return parseValue(b, i + 3);
       } catch (e) {
-        if (!(e instanceof Eof) || off + window >= this.r.length) throw e;
+        if (!(e instanceof Eof) || off + window >= this.r.endOf(off)) throw e;
         window *= 4;
       }
     }
@@ -425,7 +456,7 @@ export class WrittenPdf {
     if (off < 0 || (this.r.has && !this.r.has(off))) return null;
     let window = 512;
     for (;;) {
-      const len = Math.min(window, this.r.length - off);
+      const len = Math.min(window, this.r.endOf(off) - off);
       if (!this.scratch || this.scratch.length < window) this.scratch = new Uint8Array(Math.max(window, 65536));
       const b = this.scratch.subarray(0, len);
       this.r.copy(b, off);
@@ -442,7 +473,7 @@ export class WrittenPdf {
           if (!(e instanceof Eof)) throw e;
         }
       }
-      if (off + window >= this.r.length) return null;
+      if (off + window >= this.r.endOf(off)) return null;
       window *= 4;
     }
   }
