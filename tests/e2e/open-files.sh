@@ -12,10 +12,14 @@ printf 'second' > "$WORK/docs/b/same.pdf"
 # holds up the window.
 mkfifo "$WORK/docs/pipe.pdf"
 RISORSA=resource:///org/gtk/libgtk/cursor/dnd-ask.png
+# A file: URI with another machine's name is no file of this one, though
+# the same path exists here.
+printf 'remote' > "$WORK/docs/remoto.pdf"
+REMOTO="file://otherhost$WORK/docs/remoto.pdf"
 
 # At launch, before the page exists: one call after the first load.
 run_selftest "$WORK/r1" "$HERE/scripts/open.js" 60 "$WORK/docs/a/same.pdf" "$WORK/docs/missing.pdf" \
-  "$WORK/docs/pipe.pdf" "$WORK/docs/a" "$RISORSA" "$WORK/docs/b/same.pdf" "$WORK/docs/empty.pdf" || true
+  "$WORK/docs/pipe.pdf" "$WORK/docs/a" "$RISORSA" "$REMOTO" "$WORK/docs/b/same.pdf" "$WORK/docs/empty.pdf" || true
 cat "$WORK/r1/result.json"; echo
 [ "$(json_get "$WORK/r1/result.json" calls)" = '[[["same.pdf","first"],["same.pdf","second"],["empty.pdf",""]]]' ] ||
   fail "files opened at launch"
