@@ -6,6 +6,12 @@
 // save are reached. Only the text-to-value step knows about JSON: pointing it
 // at another parser changes leggiValore alone.
 //
+// Each line is also read by the host's own reader, as the shell reads a
+// body's text, with a small budget of values so that inputs reach it: a line
+// it refuses reaches the bridge as null, as in the shell, and is answered
+// "bad message"; one of JSON that holds more values than the budget is
+// always refused.
+//
 // Asserted: the body model reads as documented (a command name only from an
 // object with a string "name"; arguments only from an "args" array; the two
 // argument rules); every body gets exactly one reply, "bad message" and
@@ -42,6 +48,16 @@ const std::set<std::string_view> kComandi = {
     "selftest_done",  "selftest_log",   "selftest_snapshot", "selftest_input"};
 
 const std::string kSegreto = "quibra fuzz: a file outside the archive folder!!";  // 48 bytes
+
+// Small enough for short inputs to pass it.
+constexpr std::size_t kBudgetProva = 24;
+
+std::size_t contaValori(const json& j) {
+  std::size_t n = 1;
+  if (j.is_structured())
+    for (const auto& e : j) n += contaValori(e);
+  return n;
+}
 
 // The parser under test: JSON text to the message value (nullopt: not JSON).
 std::optional<Valore> leggiValore(std::string_view testo, json& j) {
@@ -135,6 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     json j;
     auto v = leggiValore(riga, j);
+    auto letto = valoreDaTestoJson(riga, kMaxCorpoJson, kBudgetProva);
+    if (v && letto && contaValori(j) > kBudgetProva) std::abort();
+    if (!letto) {
+      auto risposte = fuzz::invia(bridge, desk, Valore());
+      if (risposte.size() != 1 || risposte.front() != Risposta::conErrore("bad message")) std::abort();
+    }
     if (!v) continue;
     auto corpo = leggiCorpo(*v);
     verificaModello(j, corpo);

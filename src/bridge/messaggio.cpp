@@ -1,5 +1,6 @@
 #include "bridge/messaggio.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -76,9 +77,13 @@ void aggiungiUtf8(std::string& out, std::uint32_t cp) {
 }
 
 // Builds the value tree straight from the parser's events, so no second tree
-// is held, and cuts nesting at kProfonditaMax as the old reading did.
+// is held, cuts nesting at kProfonditaMax as the old reading did, and stops
+// at the first value past the budget.
 class Costruttore {
  public:
+  explicit Costruttore(std::size_t budget) : budget_(budget) {}
+  // Called once before each value is read; false past the budget.
+  bool conta() { return valori_++ < budget_; }
   bool valore(Valore v) { return metti(std::move(v)); }
   bool apriOggetto() { return apri(true); }
   bool apriLista() { return apri(false); }
@@ -131,6 +136,8 @@ class Costruttore {
 
   std::vector<Livello> pila_;
   std::size_t saltati_ = 0;
+  std::size_t valori_ = 0;
+  const std::size_t budget_;
   Valore radice_;
 };
 
@@ -183,7 +190,7 @@ class Lettore {
   // first key); the loop in leggi() then reads its elements.
   Letto valore() {
     spazi();
-    if (i_ >= t_.size()) return Letto::Errore;
+    if (i_ >= t_.size() || !c_.conta()) return Letto::Errore;
     switch (t_[i_]) {
       case '{':
         ++i_;
@@ -253,10 +260,45 @@ class Lettore {
       if (!cifra()) return false;
       while (cifra()) ++i_;
     }
+    const std::string_view testo = t_.substr(inizio, i_ - inizio);
     double d = 0;
-    auto [fine, ec] = std::from_chars(t_.data() + inizio, t_.data() + i_, d);
-    if (ec != std::errc() || fine != t_.data() + i_ || !std::isfinite(d)) return false;
+    auto [fine, ec] = std::from_chars(testo.data(), testo.data() + testo.size(), d);
+    if (ec == std::errc::result_out_of_range && sottoUno(testo)) {
+      d = testo[0] == '-' ? -0.0 : 0.0;  // too small to tell from zero, as JSON.parse reads it
+    } else if (ec != std::errc() || fine != testo.data() + testo.size() || !std::isfinite(d)) {
+      return false;
+    }
     return c_.valore(Valore(d));
+  }
+
+  // Whether a JSON number's magnitude is below 1, from its digits and
+  // exponent alone: a value out of range then fell below the smallest one.
+  static bool sottoUno(std::string_view n) {
+    if (n[0] == '-') n.remove_prefix(1);
+    const auto e = n.find_first_of("eE");
+    std::int64_t esponente = 0;
+    if (e != std::string_view::npos) {
+      std::string_view x = n.substr(e + 1);
+      const bool meno = !x.empty() && x[0] == '-';
+      if (!x.empty() && (x[0] == '-' || x[0] == '+')) x.remove_prefix(1);
+      for (char c : x) esponente = std::min<std::int64_t>(esponente * 10 + (c - '0'), std::int64_t{1} << 40);
+      if (meno) esponente = -esponente;
+      n = n.substr(0, e);
+    }
+    // The power of ten of the first digit that is not zero.
+    const auto punto = n.find('.');
+    const std::string_view intera = n.substr(0, punto);
+    std::int64_t ordine = 0;
+    if (intera != "0") {
+      ordine = static_cast<std::int64_t>(intera.size()) - 1;
+    } else {
+      const std::string_view frazione =
+          punto == std::string_view::npos ? std::string_view() : n.substr(punto + 1);
+      const auto z = frazione.find_first_not_of('0');
+      if (z == std::string_view::npos) return true;
+      ordine = -static_cast<std::int64_t>(z) - 1;
+    }
+    return ordine + esponente < 0;
   }
 
   // The UTF-16 unit of "\uXXXX" with its 'u' at t_[k], or -1.
@@ -340,20 +382,25 @@ class Lettore {
 
 }  // namespace
 
-const char* serializzatoreCorpoJS() {
+const std::string& serializzatoreCorpoJS() {
   // What it uses is taken when the page script starts, before any script of
   // the page could replace it. The length counted is a lower bound of the
-  // text's, so an array too long for the limit is refused before any of its
-  // elements is visited.
-  return R"JS((() => {
+  // text's, and every value the replacer sees is one of the body's, so an
+  // array too long for either bound is refused before any of its elements
+  // is visited.
+  static const std::string js = R"JS((() => {
   const stringify = JSON.stringify;
   const isArray = Array.isArray;
   const isView = ArrayBuffer.isView;
   const massimo = Number.MAX_VALUE;
+  const budget = )JS" + std::to_string(kMaxValoriCorpo) +
+                                R"JS(;
   return (body, limite) => {
     const oltre = {};
     let lunghezza = 0;
+    let valori = 0;
     function misura(k, v) {
+      if (++valori > budget) throw oltre;
       lunghezza += isArray(this) ? 1 : k.length + 3;
       switch (typeof v) {
         case "undefined":
@@ -371,7 +418,7 @@ const char* serializzatoreCorpoJS() {
           break;
         case "object":
           lunghezza += 2;
-          if (isArray(v) && lunghezza + v.length > limite) throw oltre;
+          if (isArray(v) && (lunghezza + v.length > limite || valori + v.length > budget)) throw oltre;
           // No command reads inside a typed array: it goes as an empty
           // object instead of one member per element.
           if (v !== null && isView(v)) v = {};
@@ -390,12 +437,13 @@ const char* serializzatoreCorpoJS() {
     }
   };
 })())JS";
+  return js;
 }
 
-std::optional<Valore> valoreDaTestoJson(std::string testo, std::size_t limite) {
+std::optional<Valore> valoreDaTestoJson(std::string testo, std::size_t limite, std::size_t valori) {
   if (testo.size() > limite) return std::nullopt;
   try {
-    Costruttore c;
+    Costruttore c(valori);
     if (!Lettore(testo, c).leggi()) return std::nullopt;
     return c.risultato();
   } catch (const std::bad_alloc&) {

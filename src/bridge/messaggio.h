@@ -64,6 +64,11 @@ inline constexpr std::size_t kMaxCorpoJson = std::size_t{64} << 20;
 // Containers nested deeper than this read as null: no command looks that
 // deep, and nothing a page sends can exhaust the stack.
 inline constexpr std::size_t kProfonditaMax = 32;
+// The most values a body may hold: the body itself, every element and every
+// member's value count one each, also those nested too deep to be kept. No
+// command reads more than a handful; past this a body is refused at once, so
+// that a long array of small values never costs a tree many times its text.
+inline constexpr std::size_t kMaxValoriCorpo = 10000;
 
 // The page script sends each body already as JSON text, the one member of
 // an object under this key: WebKit then carries a single string instead of
@@ -71,19 +76,23 @@ inline constexpr std::size_t kProfonditaMax = 32;
 // serialized by the host with the same function.
 inline constexpr char kChiaveCorpoJson[] = "__quibraCorpo";
 // JavaScript expression whose value is a function (body, limite) giving the
-// body's JSON text, or null when it would be longer than `limite` or cannot
-// be written. It keeps the readings of values that JSON text would change:
-// undefined (also as a member) and BigInt as null, the infinities as the
-// largest numbers, so that an integer argument reads as before. A typed
-// array, whose elements no command reads, becomes an empty object.
-const char* serializzatoreCorpoJS();
+// body's JSON text, or null when it would be longer than `limite`, would hold
+// more than kMaxValoriCorpo values, or cannot be written. It keeps the
+// readings of values that JSON text would change: undefined (also as a
+// member) and BigInt as null, the infinities as the largest numbers, so that
+// an integer argument reads as before. A typed array, whose elements no
+// command reads, becomes an empty object.
+const std::string& serializzatoreCorpoJS();
 
 // A message body from its JSON text (UTF-8), in time linear in its length.
 // Strings arrive whole, U+0000 included; an escaped unpaired surrogate
-// becomes U+FFFD, as a UTF-8 encoder writes it. nullopt when the text is
-// longer than `limite`, is not exactly one JSON value, or memory runs out:
-// the bridge answers "bad message".
-std::optional<Valore> valoreDaTestoJson(std::string testo, std::size_t limite = kMaxCorpoJson);
+// becomes U+FFFD, as a UTF-8 encoder writes it; a number too small to be
+// told from zero reads as zero of its sign, as the page's JSON.parse reads
+// it. nullopt when the text is longer than `limite`, holds more than
+// `valori` values, is not exactly one JSON value, or memory runs out: the
+// bridge answers "bad message".
+std::optional<Valore> valoreDaTestoJson(std::string testo, std::size_t limite = kMaxCorpoJson,
+                                        std::size_t valori = kMaxValoriCorpo);
 
 // Positional arguments with the lenient reading rules: a missing or mistyped
 // argument reads as "" or 0, never as an error.

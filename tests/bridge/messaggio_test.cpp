@@ -196,6 +196,88 @@ TEST(CorpoJson, NumbersAndMissingValuesReadAsBefore) {
   EXPECT_EQ(a.at(6)->tipo(), Valore::Tipo::Booleano);
 }
 
+TEST(CorpoJson, NumbersTooSmallReadAsZeroOfTheirSign) {
+  // JSON.parse reads them so; too large ones stay refused.
+  struct Caso {
+    std::string numero;
+    std::optional<double> atteso;  // nullopt: the text is refused
+  };
+  const Caso casi[] = {
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {"1E-400", 0.0},
+      {"0." + std::string(400, '0') + "1", 0.0},
+      {"-0." + std::string(400, '0') + "7e+10", -0.0},
+      {"1000e-400", 0.0},
+      {"1e-99999999999999999999999", 0.0},
+      {"5e-324", 5e-324},
+      {"1" + std::string(400, '0') + "e-300", 1e100},
+      {"1e400", std::nullopt},
+      {"-1e400", std::nullopt},
+      {"1" + std::string(400, '0'), std::nullopt},
+      {"0.00001e+99999", std::nullopt},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.numero.substr(0, 40));
+    auto v = valoreDaTestoJson("[" + c.numero + "]");
+    if (!c.atteso) {
+      EXPECT_FALSE(v);
+      continue;
+    }
+    ASSERT_TRUE(v);
+    const double d = v->lista().at(0).numero();
+    EXPECT_EQ(d, *c.atteso);
+    EXPECT_EQ(std::signbit(d), std::signbit(*c.atteso));
+  }
+  // Through the bridge: an integer argument that underflows reads as 0.
+  FakeDesktop desk;
+  Bridge bridge(desk, ImpostazioniBridge{});
+  auto v = valoreDaTestoJson(R"({"name":"save_begin","args":["a.pdf",1e-400]})");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(invia(bridge, *v).tipo(), Risposta::Tipo::Testo);
+}
+
+TEST(CorpoJson, BudgetOfValues) {
+  // Every value counts, the body itself and those nested too deep to be kept.
+  struct Caso {
+    std::string testo;
+    std::size_t valori;
+  };
+  const Caso casi[] = {
+      {"0", 1},
+      {"[]", 1},
+      {"[0,0,0]", 4},
+      {R"({"name":"x","args":["a",1,null]})", 6},
+      {R"({"a":{"b":[true,false]}})", 5},
+      {std::string(40, '[') + std::string(40, ']'), 40},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.testo);
+    EXPECT_TRUE(valoreDaTestoJson(c.testo, kMaxCorpoJson, c.valori));
+    EXPECT_FALSE(valoreDaTestoJson(c.testo, kMaxCorpoJson, c.valori - 1));
+  }
+  // A 62 MiB body of small numbers, as a page could send it for a chunk: a
+  // "bad message" at once, whatever follows the budget (here not even JSON).
+  auto zeri = [](std::size_t n) {
+    std::string t = R"({"name":"save_chunk","args":["x",[)";
+    t.reserve(t.size() + 2 * n + 3);
+    for (std::size_t i = 0; i < n; ++i) t += i ? ",0" : "0";
+    return t;
+  };
+  const std::size_t dentro = kMaxValoriCorpo - 5;  // the body, name, args, "x" and the array
+  EXPECT_TRUE(valoreDaTestoJson(zeri(dentro) + "]]}"));
+  EXPECT_FALSE(valoreDaTestoJson(zeri(dentro + 1) + "]]}"));
+  EXPECT_FALSE(valoreDaTestoJson(zeri(31u << 20) + "]]}"));
+  EXPECT_FALSE(valoreDaTestoJson(zeri(dentro + 1) + ",!"));
+  FakeDesktop desk;
+  Bridge bridge(desk, ImpostazioniBridge{});
+  EXPECT_EQ(invia(bridge, valoreDaTestoJson(zeri(dentro + 1) + "]]}").value_or(Valore())),
+            Risposta::conErrore("bad message"));
+  // The page script's serializer counts as the reader does.
+  EXPECT_NE(serializzatoreCorpoJS().find("const budget = " + std::to_string(kMaxValoriCorpo) + ";"),
+            std::string::npos);
+}
+
 TEST(CorpoJson, WholeBodiesThroughTheBridge) {
   struct Caso {
     std::string testo;
@@ -228,7 +310,8 @@ TEST(CorpoJson, WholeBodiesThroughTheBridge) {
 }
 
 TEST(CorpoJson, RefusedTexts) {
-  const std::string profondo = std::string(10000000, '[') + std::string(10000000, ']');
+  const std::size_t livelliLetti = kMaxValoriCorpo;
+  const std::string profondo = std::string(livelliLetti, '[') + std::string(livelliLetti, ']');
   for (const std::string& t :
        {std::string(), std::string("{"), std::string("[1,]"), std::string("[1] x"), std::string("[1][2]"),
         std::string("[NaN]"), std::string("[Infinity]"), std::string("[1e999]"), std::string("[\"a\nb\"]"),
@@ -236,7 +319,9 @@ TEST(CorpoJson, RefusedTexts) {
         std::string("[\"\xED\xA0\x80\"]"), std::string("{\"a\":1,}"), std::string(1, '\0')}) {
     EXPECT_FALSE(valoreDaTestoJson(t)) << t;
   }
-  // Deep nesting, 10 million levels, is read without recursion and cut as before.
+  // Deep nesting, as deep as the budget of values allows, is read without
+  // recursion and cut as before; 10 million levels are past the budget.
+  EXPECT_FALSE(valoreDaTestoJson(std::string(10000000, '[') + std::string(10000000, ']')));
   auto v = valoreDaTestoJson(profondo);
   ASSERT_TRUE(v);
   const Valore* p = &*v;

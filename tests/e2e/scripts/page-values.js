@@ -63,7 +63,11 @@ const casi = [
   // typed array or an array given for a string reads as "", an empty chunk.
   ["1 MiB Uint8Array", () => api.save_chunk(id, new Uint8Array(MiB)), { ok: true }],
   ["ArrayBuffer", () => api.save_chunk(id, new ArrayBuffer(16 * MiB)), { ok: true }],
-  ["a million numbers", () => api.save_chunk(id, Array.from({ length: MiB }, (_, i) => i)), { ok: true }],
+  // A body holds at most 10,000 values: the body, "name", "args", the id and
+  // the array are five of them.
+  ["values up to the budget", () => api.save_chunk(id, new Array(9995).fill(0)), { ok: true }],
+  ["one value past the budget", () => api.save_chunk(id, new Array(9996).fill(0)), { err: "bad message" }],
+  ["a million numbers", () => api.save_chunk(id, Array.from({ length: MiB }, (_, i) => i)), { err: "bad message" }],
   ["256 MiB Uint8Array", () => api.save_chunk(id, new Uint8Array(256 * MiB)), { ok: true }],
   ["typed array as the body", () => post(new Uint8Array(16)), { err: "bad message" }],
   ["array of 2^31 holes", () => api.save_chunk(id, new Array(2 ** 31)), { err: "bad message" }],
@@ -76,6 +80,10 @@ const casi = [
   ["direct: -Infinity length", () => post({ name: "archive_read", args: ["r.bin", 0, -Infinity] }), { ok: "" }],
   ["direct: undefined args", () => post({ name: "archive_read", args: undefined }), { ok: undefined }],
   ["direct: JSON text", () => post({ __quibraCorpo: '{"name":"archive_read","args":["r.bin",1,2]}' }), { ok: b64("12") }],
+  ["direct: JSON text with a number too small", () => post({ __quibraCorpo: '{"name":"archive_read","args":["r.bin",1e-400,2]}' }), { ok: b64("01") }],
+  ["direct: JSON text with a negative one", () => post({ __quibraCorpo: '{"name":"archive_read","args":["r.bin",-1e-400,2]}' }), { ok: b64("01") }],
+  ["direct: a million numbers", () => post({ name: "save_chunk", args: [id, new Array(MiB).fill(0)] }), { err: "bad message" }],
+  ["direct: 62 MiB JSON text of numbers", () => post({ __quibraCorpo: '{"name":"save_chunk","args":["x",[' + "0,".repeat(31 * MiB) + "0]]}" }), { err: "bad message" }],
   ["direct: JSON text not a string", () => post({ __quibraCorpo: 5, name: "prefs_load" }), { err: "bad message" }],
   ["direct: JSON text beyond the bound", () => post({ __quibraCorpo: " ".repeat(64 * MiB + 1) + "{}" }), { err: "bad message" }],
   ["direct: beyond the bound", () => post({ name: "save_chunk", args: [id, "AAAA".repeat(16 * MiB + 1)] }), { err: "bad message" }],
