@@ -135,6 +135,22 @@ function looks(bytes) {
   }
 }
 
+// Each page drawn by poppler (pdftoppm, grey, 20 dpi), as a second reader.
+let poppler = true;
+try {
+  execFileSync("pdftoppm", ["-v"], { stdio: "ignore" });
+} catch {
+  poppler = false;
+}
+function drawn(bytes) {
+  if (!poppler) return null;
+  const f = file(bytes);
+  execFileSync("pdftoppm", ["-r", "20", "-gray", f, f], { stdio: "ignore" });
+  const n = JSON.parse(execFileSync("qpdf", ["--json", "--json-key=pages", f]).toString()).pages.length;
+  const width = String(n).length;
+  return Array.from({ length: n }, (_, i) => readFileSync(`${f}-${String(i + 1).padStart(width, "0")}.pgm`).toString("base64"));
+}
+
 const CATALOG = ["/AcroForm", "/Lang", "/Metadata", "/Names", "/OCProperties", "/OutputIntents", "/PageLabels", "/PageLayout", "/PageMode", "/ViewerPreferences"];
 
 // Source documents: the hand-made one as written, and as qpdf rewrites it
@@ -235,8 +251,12 @@ for (const [layout, make] of Object.entries(layouts)) {
       // Every page looks as it did, widgets and layer included.
       const before = { A: looks(bytes.A), B: looks(bytes.B) };
       const after = looks(out);
+      const popplerBefore = { A: drawn(bytes.A), B: drawn(bytes.B) };
+      const popplerAfter = drawn(out);
       c.pages.forEach(([tag, index], pos) => {
-        if (pos !== c.turn) assert.equal(after[pos], before[tag][index], `page ${pos + 1}`);
+        if (pos === c.turn) return;
+        assert.equal(after[pos], before[tag][index], `page ${pos + 1}`);
+        if (popplerAfter) assert.equal(popplerAfter[pos], popplerBefore[tag][index], `page ${pos + 1}, drawn by poppler`);
       });
       core.close(ids.A);
       core.close(ids.B);
