@@ -36,8 +36,12 @@ process.on("exit", () => rmSync(dir, { recursive: true, force: true }));
 // The parts of the file `f` as qpdf reads them.
 function parts(f) {
   const r = spawnSync("qpdf", ["--json", f], { encoding: "utf8", maxBuffer: 1 << 30 });
-  if (!r.stdout) return { error: r.stderr.trim().split("\n")[0] };
-  const j = JSON.parse(r.stdout);
+  let j;
+  try {
+    j = JSON.parse(r.stdout);
+  } catch {
+    return { error: r.stderr.trim().split("\n")[0] || "qpdf wrote no JSON" };
+  }
   const objects = j.qpdf[1];
   const get = (v) => (typeof v === "string" && objects[`obj:${v}`] ? objects[`obj:${v}`].value : v);
   const catalog = get(objects.trailer.value["/Root"]) ?? {};

@@ -152,7 +152,9 @@ test("a damaged file that can be repaired opens; one that cannot is refused", { 
   await withQpdf(async (run, dir) => {
     const out = path.join(dir, "repaired.pdf");
     writeFileSync(out, concat(await core.produce(all(d.id, 3))));
-    assert.equal(core.lastWrite.how, "engine");
+    // Copied from the document as the engine writes it, repaired.
+    assert.equal(core.lastWrite.how, "copy");
+    assert.deepEqual(core.lastWrite.rewritten, [d.id]);
     run("--check", out);
   });
   core.close(d.id);

@@ -158,10 +158,17 @@ const CATALOG = ["/AcroForm", "/Lang", "/Metadata", "/Names", "/OCProperties", "
 const layouts = {
   plain: (tag) => buildPdf(richObjects(tag), { info: 104 }),
   "object streams": (tag) => viaQpdf(buildPdf(richObjects(tag), { info: 104 }), "--object-streams=generate"),
+  // Every offset of the table wrong: the engine rebuilds it, and the copy
+  // reads the document as the engine writes it.
+  "damaged table": (tag) => {
+    const text = new TextDecoder("latin1").decode(buildPdf(richObjects(tag), { info: 104 }));
+    return Uint8Array.from(text.replace(/^(\d{10}) 00000 n/gm, "0000000001 00000 n"), (c) => c.charCodeAt(0));
+  },
 };
 
 test("a document saved unchanged is its own bytes; an encrypted one is saved decrypted with all its pages", { skip }, async () => {
-  for (const [layout, make] of Object.entries(layouts)) {
+  for (const layout of ["plain", "object streams"]) {
+    const make = layouts[layout];
     const src = make("A");
     const id = open(src);
     const out = await produce([0, 1, 2].map((index) => ({ src: id, index })));
@@ -205,7 +212,9 @@ for (const [layout, make] of Object.entries(layouts)) {
       const out = await produce(pages, new Map([[ids.A, "a.pdf"], [ids.B, "b.pdf"]]));
       assert.equal(core.lastWrite.how, "copy", core.lastWrite.why);
       const got = facts(out);
-      const src = { A: facts(bytes.A), B: facts(bytes.B) };
+      // What the sources hold, read from their sound form.
+      const sound = { A: layouts.plain("A"), B: layouts.plain("B") };
+      const src = { A: facts(sound.A), B: facts(sound.B) };
       const tags = [...new Set(c.pages.map(([tag]) => tag))];
       // The top-level fields each source keeps: those with a widget on a
       // kept page, and those that never had a widget.
@@ -246,12 +255,14 @@ for (const [layout, make] of Object.entries(layouts)) {
       assert.deepEqual(got.paragraphs.slice().sort(), c.pages.map((_, pos) => pos + 1));
       assert.deepEqual(got.parents, c.pages.map((_, pos) => pos + 1));
       assert.ok(got.catalog.includes("/StructTreeRoot") && got.catalog.includes("/MarkInfo"));
-      // The first source's document information, titled as the app names it.
-      assert.deepEqual(got.info, { "/Author": "Ada", "/Subject": "Parts", "/Title": "Saved" });
+      // The first source's document information, titled as the app names it
+      // (the engine's rebuilt table of a damaged file has none).
+      const info = layout === "damaged table" ? {} : { "/Author": "Ada", "/Subject": "Parts" };
+      assert.deepEqual(got.info, { ...info, "/Title": "Saved" });
       // Every page looks as it did, widgets and layer included.
-      const before = { A: looks(bytes.A), B: looks(bytes.B) };
+      const before = { A: looks(sound.A), B: looks(sound.B) };
       const after = looks(out);
-      const popplerBefore = { A: drawn(bytes.A), B: drawn(bytes.B) };
+      const popplerBefore = { A: drawn(sound.A), B: drawn(sound.B) };
       const popplerAfter = drawn(out);
       c.pages.forEach(([tag, index], pos) => {
         if (pos === c.turn) return;

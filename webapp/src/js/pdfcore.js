@@ -435,7 +435,7 @@ export class PdfCore {
       for (const src of new Set(pages.map((p) => p.src).filter(Boolean))) {
         if (this.P.FPDF_GetSecurityHandlerRevision(this.source(src).doc) === -1) continue;
         try {
-          plain.set(src, this.decrypted(src));
+          plain.set(src, this.rewritten(src));
         } catch {
           // The copy refuses the source and the engine imports its pages.
         }
@@ -444,37 +444,48 @@ export class PdfCore {
     if (this.copyFirst && this.keepOriginal) {
       const src = await this.unchangedSource(pages, plain);
       if (src) {
-        this.lastWrite = { how: plain.has(src) ? "decrypted" : "original" };
+        this.lastWrite = { how: plain.has(src) ? "rewritten" : "original" };
         return this.handOriginal(() => plain.get(src) ?? this.bytesOf(src), total, onStep, sink);
       }
     }
     if (this.copyFirst) {
-      let stopped = false;
-      try {
-        // What the structure step reads of the written document: it is not
-        // parsed back (its objects are in object streams).
-        layout = {};
-        pieces = await this.copy(
-          pages,
-          title,
-          async (done, of) => {
-            try {
-              await onStep(Math.floor((done * (pages.length + 2)) / Math.max(1, of)), total);
-            } catch (e) {
-              stopped = true;
-              throw e;
-            }
-          },
-          sink,
-          layout,
-          plain,
-        );
-        this.lastWrite = { how: "copy" };
-      } catch (e) {
-        if (stopped) throw e;
-        // Not only CopyUnsupported: the engine's way is the one that has
-        // always worked, so a fault of the copy costs speed, not the save.
-        pieces = await engineWay(String(e?.message ?? e));
+      for (let attempt = 0; ; attempt++) {
+        let stopped = false;
+        try {
+          // What the structure step reads of the written document: it is not
+          // parsed back (its objects are in object streams).
+          layout = {};
+          pieces = await this.copy(
+            pages,
+            title,
+            async (done, of) => {
+              try {
+                await onStep(Math.floor((done * (pages.length + 2)) / Math.max(1, of)), total);
+              } catch (e) {
+                stopped = true;
+                throw e;
+              }
+            },
+            sink,
+            layout,
+            plain,
+          );
+          this.lastWrite = { how: "copy", rewritten: [...plain.keys()] };
+          break;
+        } catch (e) {
+          if (stopped) throw e;
+          // A source the copy cannot read (a table of objects the engine
+          // had to rebuild, say) is read as the engine writes it, once.
+          if (attempt === 0 && (await this.rewriteUnread(pages, plain))) {
+            if (handed) onRestart();
+            handed = false;
+            continue;
+          }
+          // Not only CopyUnsupported: the engine's way is the one that has
+          // always worked, so a fault of the copy costs speed, not the save.
+          pieces = await engineWay(String(e?.message ?? e));
+          break;
+        }
       }
     } else pieces = await engineWay("copy turned off");
     if (this.lastWrite.how === "copy") {
@@ -497,6 +508,28 @@ export class PdfCore {
     }
     await onStep(total, total);
     return pieces;
+  }
+
+  // Adds to `plain` the sources of `pages` that the copy cannot read, as
+  // the engine writes them; false when there is none.
+  async rewriteUnread(pages, plain) {
+    let added = false;
+    for (const src of new Set(pages.map((p) => p.src).filter(Boolean))) {
+      if (plain.has(src)) continue;
+      try {
+        await plainPageCount(() => this.bytesOf(src));
+        continue;
+      } catch {
+        // Read as the engine writes it.
+      }
+      try {
+        plain.set(src, this.rewritten(src));
+        added = true;
+      } catch {
+        // The engine imports its pages.
+      }
+    }
+    return added;
   }
 
   // The source whose every page `pages` holds, in order and unturned, when
@@ -526,14 +559,16 @@ export class PdfCore {
     return this.M.HEAPU8.subarray(s.ptr, s.ptr + s.size);
   }
 
-  // An encrypted source as the engine writes it without its password.
-  decrypted(src) {
+  // A source as the engine writes it: without its password, and with the
+  // table of objects it rebuilt where it had to.
+  rewritten(src) {
     const s = this.source(src);
     // A handle of its own: the source's stays as it is.
     const doc = this.P.FPDF_LoadMemDocument64(s.ptr, s.size, s.password);
     if (!doc) throw new EngineError("damaged");
     try {
-      if (!this.P.EPDF_RemoveEncryption(doc)) throw new EngineError("engine", "the password could not be removed");
+      const encrypted = this.P.FPDF_GetSecurityHandlerRevision(doc) !== -1;
+      if (encrypted && !this.P.EPDF_RemoveEncryption(doc)) throw new EngineError("engine", "the password could not be removed");
       return concatBytes(this.save(doc));
     } finally {
       this.P.FPDF_CloseDocument(doc);
