@@ -250,9 +250,11 @@ for (const [layout, make] of Object.entries(layouts)) {
       assert.deepEqual(got.names, names);
       // A bookmark opening another file or a web address still does.
       assert.deepEqual(got.away, tags.flatMap(() => ['Elsewhere: /GoToR other.pdf [1,"/Fit"]', "Web: /URI https://example.org/"]));
-      // The structure tree keeps the elements of the kept pages, and each
-      // page's marked content still leads to its own.
-      assert.deepEqual(got.paragraphs.slice().sort(), c.pages.map((_, pos) => pos + 1));
+      // The structure tree keeps the elements of the kept pages, in page
+      // order (in a merge, each source's under its own), and each page's
+      // marked content still leads to its own.
+      const order = tags.flatMap((tag) => c.pages.map(([g], pos) => (g === tag ? pos + 1 : 0)).filter(Boolean));
+      assert.deepEqual(got.paragraphs, order);
       assert.deepEqual(got.parents, c.pages.map((_, pos) => pos + 1));
       assert.ok(got.catalog.includes("/StructTreeRoot") && got.catalog.includes("/MarkInfo"));
       // The first source's document information, titled as the app names it

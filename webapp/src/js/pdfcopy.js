@@ -912,8 +912,8 @@ class SourceCopy {
   }
 
   // A dictionary of `rewrite`: its /T replaced, its /Kids without the
-  // objects left out, its /K (a structure element's) without the items
-  // `keep` says go.
+  // objects left out, its /K (a structure element's) as the items `order`
+  // lists.
   rewritten(b, ents, how) {
     const out = this.out;
     out.text("<<");
@@ -922,7 +922,7 @@ class SourceCopy {
     const kk = find(b, ents, "Kids");
     const kids = how.kids && kk >= 0 ? items(b, ents[kk + 2], ents[kk + 3]) : null;
     if (kids) skip.push("Kids");
-    const ck = how.keep ? find(b, ents, "K") : -1;
+    const ck = how.order ? find(b, ents, "K") : -1;
     const content = ck >= 0 ? items(b, ents[ck + 2], ents[ck + 3]) : null;
     if (content) skip.push("K");
     const shifted = this.shiftStructParents(b, ents);
@@ -931,12 +931,11 @@ class SourceCopy {
     out.text(shifted.text);
     if (how.title !== undefined) out.text(` /T ${how.title}`);
     if (content) {
-      // The structure element's content on kept pages.
+      // The structure element's content on kept pages, in their order.
       out.text(" /K [");
-      for (let j = 0; j < content.length; j += 2) {
-        if (!how.keep[j / 2]) continue;
+      for (const i of how.order) {
         out.text(" ");
-        this.value(b, content[j], content[j + 1]);
+        this.value(b, content[2 * i], content[2 * i + 1]);
       }
       out.text(" ]");
     }
@@ -1466,7 +1465,8 @@ export function pageLabelNums(labels) {
 // Decides, before the pages are copied, which elements of a source's
 // structure tree go with them: an element stays when some of its content
 // (marked content, annotations, elements under it) is on a kept page, and
-// loses the items that are not; one without any content stays. References
+// loses the items that are not; one without any content stays. The items
+// kept are put in the order of the pages they are on in the result. References
 // to the source's tree root go to the written one (`rootNum`). Returns
 // {tops (the kept elements under the root), root (its object number)}, or
 // null without a tree.
@@ -1488,14 +1488,14 @@ async function hasStructure(src) {
   return k >= 0 && refAt(cat.b, cat.ents[k + 2], cat.ents[k + 3]) > 0;
 }
 
-async function planStructure(src, copy, keptIndices, rootNum) {
+async function planStructure(src, copy, firstPos, rootNum) {
   const cat = await load(src, src.root);
   const k = cat.ents ? find(cat.b, cat.ents, "StructTreeRoot") : -1;
   const root = k < 0 ? -1 : refAt(cat.b, cat.ents[k + 2], cat.ents[k + 3]);
   if (!(root > 0 && root < src.cap)) return null;
-  const keptPages = new Set();
-  for (const i of keptIndices) keptPages.add(src.pages[i]);
-  const onKept = (pg) => !pg || keptPages.has(pg);
+  // Where content on page `pg` lands: its first place in the result, -1
+  // for content of no known page (kept), null for a page left out.
+  const placeOf = (pg) => (!pg ? -1 : firstPos.has(pg) ? firstPos.get(pg) : null);
   // The items of a /K value at b[s, e) in brief, read while fresh:
   // {mcid} (marked content of the element's page), {pg} (a content
   // dictionary and its page), {ref}.
@@ -1515,53 +1515,68 @@ async function planStructure(src, copy, keptIndices, rootNum) {
     }
     return { array: b[ws(b, s, e)] === LB, items: out };
   };
+  // Items kept, in the order of the pages they are on in the result (an
+  // item of no known page stays after the one before it): their indexes.
+  const ordered = (places) => {
+    let key = -1;
+    const kept = [];
+    places.forEach((place, i) => {
+      if (place === null) return;
+      if (place >= 0) key = place;
+      kept.push([key, i]);
+    });
+    return kept.sort((a, b) => a[0] - b[0] || a[1] - b[1]).map(([, i]) => i);
+  };
   const verdict = new Map();
   let count = 0;
   const drop = (num) => {
     if (num < src.cap && !src.role[num]) src.role[num] = DROP;
   };
+  const decided = (num, place) => {
+    if (place === null) drop(num);
+    verdict.set(num, place);
+    return place;
+  };
+  // Where element (or content dictionary) `num` lands, as placeOf says.
   const element = async (num, pg, depth) => {
     if (verdict.has(num)) return verdict.get(num);
-    verdict.set(num, false);
-    if (num >= src.cap || depth > 256 || ++count > 1_000_000) return false;
+    verdict.set(num, null);
+    if (num >= src.cap || depth > 256 || ++count > 1_000_000) return null;
     const o = await load(src, num);
-    if (!o.ents) return drop(num), false;
+    if (!o.ents) return decided(num, null);
     // A content dictionary by reference (marked content or an object).
     const t = typeOf(o.b, o.ents);
     if (t === "MCR" || t === "OBJR") {
       const pk = find(o.b, o.ents, "Pg");
-      const kept = onKept(pk < 0 ? pg : refAt(o.b, o.ents[pk + 2], o.ents[pk + 3]));
-      if (!kept) drop(num);
-      verdict.set(num, kept);
-      return kept;
+      return decided(num, placeOf(pk < 0 ? pg : refAt(o.b, o.ents[pk + 2], o.ents[pk + 3])));
     }
     const pk = find(o.b, o.ents, "Pg");
     if (pk >= 0) pg = refAt(o.b, o.ents[pk + 2], o.ents[pk + 3]);
     const kk = find(o.b, o.ents, "K");
-    if (kk < 0) {
-      const kept = onKept(pg);
-      if (!kept) drop(num);
-      verdict.set(num, kept);
-      return kept;
-    }
+    if (kk < 0) return decided(num, placeOf(pg));
     const content = describe(o.b, o.ents[kk + 2], o.ents[kk + 3]);
-    const keep = [];
+    const places = [];
     for (const item of content.items) {
-      if (item.ref) keep.push(await element(item.ref, pg, depth + 1));
-      else keep.push(onKept(item.content ? item.pg || pg : pg));
+      if (item.ref) places.push(await element(item.ref, pg, depth + 1));
+      else places.push(placeOf(item.content ? item.pg || pg : pg));
     }
-    const kept = keep.some(Boolean) || !keep.length;
-    if (kept && content.array && !keep.every(Boolean)) copy.rewrite.set(num, { ...copy.rewrite.get(num), keep });
-    if (!kept) drop(num);
-    verdict.set(num, kept);
-    return kept;
+    const order = ordered(places);
+    if (places.length && !order.length) return decided(num, null);
+    if (content.array && (order.length < places.length || order.some((i, n) => i !== n))) {
+      copy.rewrite.set(num, { ...copy.rewrite.get(num), order });
+    }
+    const known = order.map((i) => places[i]).filter((p) => p >= 0);
+    return decided(num, known.length ? Math.min(...known) : -1);
   };
   const r = await load(src, root);
   const kk = r.ents ? find(r.b, r.ents, "K") : -1;
   const tops = [];
   if (kk >= 0) {
     const content = describe(r.b, r.ents[kk + 2], r.ents[kk + 3]);
-    for (const item of content.items) if (item.ref && (await element(item.ref, 0, 0))) tops.push(item.ref);
+    const refs = content.items.filter((item) => item.ref).map((item) => item.ref);
+    const places = [];
+    for (const ref of refs) places.push(await element(ref, 0, 0));
+    for (const i of ordered(places)) tops.push(refs[i]);
   }
   copy.newNum[root] = rootNum;
   src.role[root] ||= NODE;
@@ -1966,8 +1981,10 @@ export async function copyPages({
     }
     const keptIndices = new Set(positions.map((pos) => pages[pos].index));
     const form = await planForm(src, copy, keptIndices, fieldNames);
-    structRoot ||= await hasStructure(src) ? copy.next++ : 0;
-    const structure = structRoot ? await planStructure(src, copy, keptIndices, structRoot) : null;
+    structRoot ||= (await hasStructure(src)) ? copy.next++ : 0;
+    const firstPos = new Map();
+    for (const pos of positions) if (!firstPos.has(src.pages[pages[pos].index])) firstPos.set(src.pages[pages[pos].index], pos);
+    const structure = structRoot ? await planStructure(src, copy, firstPos, structRoot) : null;
     copy.structOffset = structure ? structEnd : 0;
     for (const pos of positions) {
       const index = pages[pos].index;
