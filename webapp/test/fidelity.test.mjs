@@ -74,7 +74,8 @@ function facts(bytes) {
   const walk = (items) => {
     for (const o of items) {
       const a = get(get(o.object)["/A"]);
-      if (a) away.push(`${o.title}: ${a["/S"]} ${text(a["/F"] ?? a["/URI"])}${a["/D"] ? ` ${JSON.stringify(a["/D"])}` : ""}`);
+      const f = get(a?.["/F"]);
+      if (a) away.push(`${o.title}: ${a["/S"]} ${text(f?.["/F"] ?? f ?? a["/URI"])}${a["/D"] ? ` ${JSON.stringify(text(a["/D"]))}` : ""}${a["/NewWindow"] ? " new window" : ""}`);
       walk(o.kids);
     }
   };
@@ -249,7 +250,7 @@ for (const [layout, make] of Object.entries(layouts)) {
       }
       assert.deepEqual(got.names, names);
       // A bookmark opening another file or a web address still does.
-      assert.deepEqual(got.away, tags.flatMap(() => ['Elsewhere: /GoToR other.pdf [1,"/Fit"]', "Web: /URI https://example.org/"]));
+      assert.deepEqual(got.away, tags.flatMap(() => ['Elsewhere: /GoToR other.pdf [1,"/Fit"]', "Web: /URI https://example.org/", 'There: /GoToR other.pdf "first" new window']));
       // The structure tree keeps the elements of the kept pages, in page
       // order (in a merge, each source's under its own), and each page's
       // marked content still leads to its own.

@@ -158,7 +158,8 @@ export function inheritedObjects() {
 // (a text field, a check box, a field with widgets on pages 1 and 3, one
 // without a widget), page labels (i, A-5, A-6), an attached file and a file
 // attachment annotation, a layer, a structure tree, named destinations no
-// link uses, bookmarks (one opening another file, one a web address), and the catalog's
+// link uses, bookmarks (two opening another file, at a page and at a named destination, one
+// a web address), and the catalog's
 // metadata, viewer preferences, page mode and layout, language, mark info
 // and output intent, and document information (object 104, for the
 // trailer's /Info). `tag` tells documents apart on their pages and in the
@@ -216,10 +217,11 @@ export function richObjects(tag = "A") {
     93: "<< /Type /StructElem /S /Para /P 91 0 R /Pg 3 0 R /K 0 >>",
     94: "<< /Type /StructElem /S /Para /P 91 0 R /Pg 4 0 R /K 0 >>",
     95: "<< /Type /StructElem /S /Para /P 91 0 R /Pg 5 0 R /K 0 >>",
-    100: "<< /Type /Outlines /First 101 0 R /Last 103 0 R /Count 3 >>",
+    100: "<< /Type /Outlines /First 101 0 R /Last 105 0 R /Count 4 >>",
     101: "<< /Title (One) /Parent 100 0 R /Next 102 0 R /Dest [3 0 R /Fit] >>",
     102: "<< /Title (Elsewhere) /Parent 100 0 R /Prev 101 0 R /Next 103 0 R /A << /S /GoToR /F (other.pdf) /D [1 /Fit] >> >>",
-    103: "<< /Title (Web) /Parent 100 0 R /Prev 102 0 R /A << /S /URI /URI (https://example.org/) >> >>",
+    103: "<< /Title (Web) /Parent 100 0 R /Prev 102 0 R /Next 105 0 R /A << /S /URI /URI (https://example.org/) >> >>",
+    105: "<< /Title (There) /Parent 100 0 R /Prev 103 0 R /A << /S /GoToR /F << /Type /Filespec /F (other.pdf) /UF (other.pdf) >> /D (first) /NewWindow true >> >>",
     104: `<< /Title (Rich ${tag}) /Author (Ada) /Subject (Parts) >>`,
   };
 }

@@ -1565,8 +1565,9 @@ async function planStructure(src, copy, firstPos, rootNum) {
     if (content.array && (order.length < places.length || order.some((i, n) => i !== n))) {
       copy.rewrite.set(num, { ...copy.rewrite.get(num), order });
     }
-    const known = order.map((i) => places[i]).filter((p) => p >= 0);
-    return decided(num, known.length ? Math.min(...known) : -1);
+    let first = -1;
+    for (const i of order) if (places[i] >= 0 && (first < 0 || places[i] < first)) first = places[i];
+    return decided(num, first);
   };
   const r = await load(src, root);
   const kk = r.ents ? find(r.b, r.ents, "K") : -1;
@@ -1757,6 +1758,54 @@ export async function namedDests(bytesOf) {
     take(name, v.b, v.s, v.e, depth);
   }
   return out;
+}
+
+// The actions of the bookmarks that open another file (GoToR), in the
+// order the engine reads the outline (each entry, then those under it):
+// [{file, dest, newWindow}] as their source text, null for one whose
+// values lead to other objects. bytesOf() as for plainPageCount.
+export async function remoteBookmarks(bytesOf) {
+  const src = new Source(bytesOf);
+  await src.open();
+  const out = [];
+  const seen = new Set();
+  const plainText = (v) => {
+    if (!v) return null;
+    const t = latin1(v.b, v.s, v.e);
+    return /\bR\b/.test(t.replace(/\((?:\\.|[^\\)])*\)|<[^<>]*>/g, "")) ? null : t;
+  };
+  const walk = async (num, depth) => {
+    while (num > 0 && num < src.cap && !seen.has(num) && depth < 64) {
+      seen.add(num);
+      const item = await load(src, num);
+      const first = lookup(item, "First");
+      const next = lookup(item, "Next");
+      const a = await sub(src, item, "A");
+      const sk = a?.ents ? find(a.b, a.ents, "S") : -1;
+      if (sk >= 0 && nameAt(a.b, a.ents[sk + 2], a.ents[sk + 3]) === "GoToR") {
+        const file = plainText(await sub(src, a, "F"));
+        const dest = plainText(await sub(src, await reload(src, num), "D"));
+        const again = await reload(src, num);
+        const nk = find(again.b, again.ents, "NewWindow");
+        const newWindow = nk < 0 ? null : latin1(again.b, again.ents[nk + 2], again.ents[nk + 3]);
+        out.push(file && dest ? { file, dest, newWindow } : null);
+      }
+      if (first?.ref) await walk(first.ref, depth + 1);
+      num = next?.ref ?? 0;
+    }
+  };
+  const cat = await load(src, src.root);
+  const outlines = await sub(src, cat, "Outlines");
+  const top = outlines ? lookup(outlines, "First") : null;
+  if (top?.ref) await walk(top.ref, 0);
+  return out;
+}
+
+// The action of outline item `num`, read again (after a wait a view may
+// be stale).
+async function reload(src, num) {
+  const item = await load(src, num);
+  return sub(src, item, "A");
 }
 
 const VIEW_KINDS = ["XYZ", "Fit", "FitH", "FitV", "FitR", "FitB", "FitBH", "FitBV"];

@@ -5,7 +5,7 @@
 
 import { WrittenPdf, makeUpdate } from "./pdfpatch.js";
 import { buildOutline, buildNames } from "./outline.js";
-import { copyPages, copiedPageNum, plainPageCount, namedDests } from "./pdfcopy.js";
+import { copyPages, copiedPageNum, plainPageCount, namedDests, remoteBookmarks } from "./pdfcopy.js";
 import { concatBytes } from "./base64.js";
 import { mendPermissions } from "./pdfperms.js";
 
@@ -720,6 +720,31 @@ export class PdfCore {
     return pieces;
   }
 
+  // The bookmarks of `outline` that open another file take their action's
+  // file and destination as the source writes them: the engine reads a
+  // named destination there as one of this document.
+  async remoteAsWritten(src, outline, plain) {
+    const remote = [];
+    const walk = (nodes) => {
+      for (const n of nodes) {
+        if (n.away?.file !== undefined) remote.push(n);
+        walk(n.children);
+      }
+    };
+    walk(outline);
+    if (!remote.length) return;
+    let raw;
+    try {
+      raw = await remoteBookmarks(() => plain.get(src) ?? this.bytesOf(src));
+    } catch {
+      return;
+    }
+    if (raw.length !== remote.length) return;
+    remote.forEach((n, i) => {
+      if (raw[i]) n.away = { ...n.away, raw: raw[i] };
+    });
+  }
+
   // Bookmarks, named destinations and the links the import left without a
   // target: an update to append to the written pieces, or null. `layout`:
   // what the copy kept when it handed its pieces on (pieces is then empty);
@@ -727,7 +752,9 @@ export class PdfCore {
   async addStructure(pieces, pages, fileNames, layout = null, plain = new Map()) {
     const sources = new Map();
     for (const src of new Set(pages.map((p) => p.src).filter(Boolean))) {
-      sources.set(src, { name: fileNames.get(src) ?? "", outline: this.outline(src) });
+      const outline = this.outline(src);
+      await this.remoteAsWritten(src, outline, plain);
+      sources.set(src, { name: fileNames.get(src) ?? "", outline });
     }
     const written = new WrittenPdf(pieces, {
       pageNums: this.lastWrite.how === "copy" ? pages.map((_, pos) => copiedPageNum(pos)) : null,

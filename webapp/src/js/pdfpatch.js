@@ -719,10 +719,13 @@ export function destArray(pageNum, view) {
 }
 
 // The action of a bookmark that leaves the document: a page of another
-// file ({file, page, view}) or a web address ({uri}); file and address are
-// bytes, one per character.
+// file ({file, page, view}, or `raw`: {file, dest, newWindow} as the source
+// wrote them) or a web address ({uri}); file and address are bytes, one per
+// character.
 export function awayAction(away) {
   if (away.uri !== undefined) return `<< /S /URI /URI ${byteString(away.uri) ?? "()"} >>`;
+  // As the source wrote it (a named destination of that file, say).
+  if (away.raw) return `<< /S /GoToR /F ${away.raw.file} /D ${away.raw.dest}${away.raw.newWindow ? ` /NewWindow ${away.raw.newWindow}` : ""} >>`;
   const dest = destArray(0, away.view).replace(/^\[0 0 R/, `[${Math.max(0, Math.trunc(away.page) || 0)}`);
   return `<< /S /GoToR /F ${byteString(away.file) ?? "()"} /D ${dest} >>`;
 }
