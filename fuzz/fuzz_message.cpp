@@ -16,7 +16,8 @@
 // object with a string "name"; arguments only from an "args" array; the two
 // argument rules); every body gets exactly one reply, "bad message" and
 // "unknown" exactly when they apply; replies carry only valid UTF-8; files
-// outside the self-test folder survive and are never read back; the save
+// outside the self-test folder survive and are never read back, also through
+// a link in the archive folder, which stays; the save
 // panel is offered only safe names; only site, mail or archive-folder
 // addresses are opened.
 #include <algorithm>
@@ -137,6 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::pulisci();
   const fs::path vicino = fuzz::datiProva() / "segreto";
   std::ofstream(vicino, std::ios::binary) << kSegreto;
+  // A link in the archive folder to the file outside: never followed, never removed.
+  const fs::path collegamento = fuzz::datiProva() / "archivio" / "link.pdf";
+  std::error_code ec;
+  fs::create_directories(collegamento.parent_path(), ec);
+  fs::create_symlink(fuori, collegamento, ec);
 
   fuzz::DesktopFinto desk;
   Bridge bridge(desk, fuzz::impostazioni());
@@ -181,7 +187,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& u : desk.aperti)
     if (!u.starts_with("https://quibra.app/") && !u.starts_with("mailto:") && !u.starts_with(cartella))
       std::abort();
-  std::error_code ec;
-  if (!fs::exists(fuori, ec) || !fs::exists(vicino, ec)) std::abort();
+  if (!fs::exists(fuori, ec) || !fs::exists(vicino, ec) || !fs::is_symlink(collegamento, ec)) std::abort();
   return 0;
 }

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "base/unicode.h"
@@ -47,6 +49,30 @@ bool voceElencata(int cartella, const char* nome) {
   return ::fstatat(cartella, nome, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
+namespace {
+// Closes the descriptor unless the entry is a regular file; errno says why.
+int soloRegolare(int fd) {
+  if (fd < 0) return -1;
+  struct stat st;
+  const int e = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+  if (e == 0) return fd;
+  ::close(fd);
+  errno = e;
+  return -1;
+}
+}  // namespace
+
+int apriVoce(const fs::path& file) {
+  return soloRegolare(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+}
+
+bool voceRegolare(const fs::path& file) {
+  const int fd = soloRegolare(::open(file.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW));
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
 std::string cartellaArchivio(const fs::path& archiveDir) { return senzaBarra(archiveDir).string(); }
 
 std::optional<fs::path> archiveItem(const fs::path& archiveDir, std::string_view name) {
@@ -55,6 +81,9 @@ std::optional<fs::path> archiveItem(const fs::path& archiveDir, std::string_view
   std::string n(barra == std::string_view::npos ? name : name.substr(barra + 1));
   if (n.empty() || n == "." || n == ".." || n[0] == '.') return std::nullopt;
   if (n.find('\0') != std::string::npos) return std::nullopt;
+  // Normalizing a long run of combining marks takes time that grows with
+  // the square of its length: only what a file name can be goes on.
+  if (n.size() > kMaxByteNomeArchivio) return std::nullopt;
 
   fs::path base = senzaBarra(archiveDir);
   fs::path c = (base / n).lexically_normal();

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <unordered_map>
 
@@ -41,30 +40,25 @@ double secondi(const timespec& t) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Reads up to n bytes at offset with positioned reads, never more of the
-// file than that; nullopt with errno set on failure.
+// Reads up to n bytes of a regular file at offset with positioned reads,
+// never more of the file than that; nullopt with errno set on failure.
 std::optional<std::string> leggiIntervallo(int fd, std::int64_t offset, std::int64_t n) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return std::nullopt;
-  bool regolare = S_ISREG(st.st_mode);
-  if (regolare) n = std::min<std::int64_t>(n, std::max<std::int64_t>(0, st.st_size - offset));
-  n = std::min<std::int64_t>(n, std::numeric_limits<std::int64_t>::max() - offset);
-  std::string bytes;
-  std::int64_t letti = 0;
-  while (letti < n) {
-    // A regular file is read in one piece of known size; anything else grows as it goes.
-    std::int64_t voglio = regolare ? n - letti : std::min<std::int64_t>(n - letti, 1 << 20);
-    bytes.resize(static_cast<std::size_t>(letti + voglio));
-    ssize_t k = ::pread(fd, bytes.data() + letti, static_cast<std::size_t>(voglio),
-                        static_cast<off_t>(offset + letti));
+  n = std::min<std::int64_t>(n, std::max<std::int64_t>(0, st.st_size - offset));
+  std::string bytes(static_cast<std::size_t>(n), '\0');
+  std::size_t letti = 0;
+  while (letti < bytes.size()) {
+    ssize_t k = ::pread(fd, bytes.data() + letti, bytes.size() - letti,
+                        static_cast<off_t>(offset) + static_cast<off_t>(letti));
     if (k < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;
     }
-    if (k == 0) break;
-    letti += k;
+    if (k == 0) break;  // the file shrank meanwhile
+    letti += static_cast<std::size_t>(k);
   }
-  bytes.resize(static_cast<std::size_t>(letti));
+  bytes.resize(letti);
   return bytes;
 }
 
@@ -128,11 +122,12 @@ void Bridge::archiveList(const Argomenti&, Rispondi& r) {
 void Bridge::archiveRead(const Argomenti& a, Rispondi& r) {
   auto file = archiveItem(luoghi().archiveDir, a.testo(0));
   if (!file) return r(Risposta::vuota());
-  // Closed on every way out, a failed allocation for a large range included.
-  Descrittore f{::open(file->c_str(), O_RDONLY | O_CLOEXEC)};
+  // Only what the list shows: anything else reads as a file that cannot be
+  // opened. Closed on every way out, a failed allocation included.
+  Descrittore f{apriVoce(*file)};
   if (f.fd < 0) return r(Risposta::vuota());
   std::int64_t offset = std::max<std::int64_t>(a.intero(1), 0);
-  std::int64_t lunghezza = std::max<std::int64_t>(a.intero(2), 0);
+  std::int64_t lunghezza = std::clamp<std::int64_t>(a.intero(2), 0, kMaxLetturaArchivio);
   auto bytes = leggiIntervallo(f.fd, offset, lunghezza);
   if (!bytes) return r(Risposta::conErrore(std::strerror(errno)));
   r(Risposta::diTesto(base64Encode(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size())));
@@ -141,6 +136,9 @@ void Bridge::archiveRead(const Argomenti& a, Rispondi& r) {
 void Bridge::archiveDelete(const Argomenti& a, Rispondi& r) {
   auto file = archiveItem(luoghi().archiveDir, a.testo(0));
   if (!file) return r(Risposta::conErrore("missing"));
+  // Only what the list shows: a folder, a link or a pipe in the archive
+  // folder is no archive entry, and a link is never followed.
+  if (!voceRegolare(*file)) return r(Risposta::conErrore(errno == EINVAL ? "missing" : std::strerror(errno)));
   // Only the user's own archive goes to the trash; a test or override folder
   // is emptied for good.
   if (luoghi().archivioPredefinito) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <set>
 
+#include "base/base64.h"
 #include "comune.h"
 
 namespace quibra::test {
@@ -108,6 +109,27 @@ TEST_F(ArchivioTest, ArchiveItemRefusals) {
   EXPECT_EQ(archiveItem(cartella, "x/y/report.pdf"), arch / "report.pdf");
   EXPECT_EQ(archiveItem(cartella, "/etc/passwd"), arch / "passwd");
   EXPECT_EQ(archiveItem(cartella, "report.pdf/"), arch / "report.pdf");
+  // Longer than any file name's composed form: refused before it is
+  // normalized (80,001 bytes of combining marks took half a minute).
+  std::string segni = "e";
+  while (segni.size() < 80001) segni += "\xCC\x81";
+  EXPECT_FALSE(archiveItem(cartella, segni));
+  EXPECT_FALSE(archiveItem(cartella, "x/" + std::string(kMaxByteNomeArchivio + 1, 'n')));
+  EXPECT_EQ(archiveItem(cartella, "x/" + std::string(kMaxByteNomeArchivio, 'n')),
+            arch / std::string(kMaxByteNomeArchivio, 'n'));
+}
+
+TEST_F(ArchivioTest, ANameLongerInNfcThanOnDiskStillReads) {
+  // U+0958 is excluded from composition: its NFC form is two letters, so a
+  // file name of 255 bytes is listed under one of 510.
+  fs::create_directories(arch);
+  std::string nome;
+  while (nome.size() + 3 <= 255) nome += "\xE0\xA5\x98";
+  scrivi(arch / nome, "qa");
+  auto elencati = nomiElencati();
+  ASSERT_EQ(elencati.size(), 1u);
+  EXPECT_GT(elencati[0].size(), 255u);
+  EXPECT_EQ(leggiArchivio({elencati[0], 0, 10}), Risposta::diTesto(b64("qa")));
 }
 
 TEST_F(ArchivioTest, ReadRanges) {
@@ -146,9 +168,67 @@ TEST_F(ArchivioTest, ReadRanges) {
   }
 }
 
-TEST_F(ArchivioTest, ReadOfAFolderIsTheSystemError) {
-  fs::create_directories(arch / "sub");
-  EXPECT_EQ(leggiArchivio({"sub", 0, 4}), Risposta::conErrore("Is a directory"));
+TEST_F(ArchivioTest, ReadAndDeleteOnlyWhatTheListShows) {
+  // A FIFO opened for reading would wait for a writer: stop a hang here.
+  ::alarm(30);
+  fs::create_directories(arch / "Old");
+  scrivi(arch / "Old" / "dentro.pdf", "inside");
+  scrivi(arch / "a.pdf", "archived");
+  scrivi(dir / "segreto", "outside secret");
+  fs::create_symlink(dir / "segreto", arch / "fuori.pdf");
+  fs::create_symlink("/dev/zero", arch / "zero.pdf");
+  fs::create_symlink(arch / "a.pdf", arch / "dentro.pdf");
+  fs::create_symlink(arch / "Old", arch / "cartella.pdf");
+  fs::create_symlink(dir / "nessuno", arch / "rotto.pdf");
+  ASSERT_EQ(::mkfifo((arch / "coda.pdf").c_str(), 0600), 0);
+  EXPECT_EQ(nomiElencati(), std::vector<std::string>{"a.pdf"});
+  const std::vector<std::string> esclusi{"Old",          "fuori.pdf", "zero.pdf", "dentro.pdf",
+                                         "cartella.pdf", "rotto.pdf", "coda.pdf"};
+  for (const auto& n : esclusi) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(leggiArchivio({n, 0, 100}), Risposta::vuota());
+    EXPECT_EQ(invia(bridge, msg("archive_delete", {n})), Risposta::conErrore("missing"));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(arch / n)));
+  }
+  ::alarm(0);
+  EXPECT_EQ(leggi(dir / "segreto"), "outside secret");
+  EXPECT_EQ(leggi(arch / "Old" / "dentro.pdf"), "inside");
+  EXPECT_EQ(leggiArchivio({"a.pdf", 0, 100}), Risposta::diTesto(b64("archived")));
+  // The user's own archive: a folder never goes to the trash either.
+  env.clear();
+  const fs::path predefinito = archivioPredefinito();
+  fs::create_directories(predefinito / "Old");
+  scrivi(predefinito / "Old" / "x.pdf", "x");
+  EXPECT_EQ(invia(bridge, msg("archive_delete", {"Old"})), Risposta::conErrore("missing"));
+  EXPECT_TRUE(desk.cestinati.empty());
+  EXPECT_TRUE(fs::exists(predefinito / "Old" / "x.pdf"));
+}
+
+TEST_F(ArchivioTest, EachReadGivesAtMostTheBound) {
+  fs::create_directories(arch);
+  const std::int64_t dimensione = 2 * kMaxLetturaArchivio + 5;
+  {
+    int fd = ::open((arch / "grande.pdf").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, dimensione), 0);  // sparse: takes no room
+    ASSERT_EQ(::pwrite(fd, "fine!", 5, dimensione - 5), 5);
+    ::close(fd);
+  }
+  auto letti = [&](std::int64_t offset, double lunghezza) {
+    Risposta r = leggiArchivio({"grande.pdf", offset, lunghezza});
+    EXPECT_EQ(r.tipo(), Tipo::Testo);
+    std::string bytes(base64DecodedMax(r.testo().size()), '\0');
+    auto n = base64Decode(r.testo(), reinterpret_cast<unsigned char*>(bytes.data()));
+    EXPECT_TRUE(n);
+    bytes.resize(n.value_or(0));
+    return bytes;
+  };
+  EXPECT_EQ(static_cast<std::int64_t>(letti(0, 1600000000).size()), kMaxLetturaArchivio);
+  EXPECT_EQ(static_cast<std::int64_t>(letti(kMaxLetturaArchivio, 1e300).size()), kMaxLetturaArchivio);
+  EXPECT_EQ(letti(2 * kMaxLetturaArchivio, 1e300), "fine!");
+  EXPECT_EQ(letti(3, 2).size(), 2u);
+  // The web application's slices are well within it.
+  EXPECT_GE(kMaxLetturaArchivio, std::int64_t{4} << 20);
 }
 
 TEST_F(ArchivioTest, DeleteInAnOverrideFolderIsForGood) {
@@ -300,7 +380,7 @@ TEST_F(ArchivioTest, ReadClosesItsFileOnEveryPath) {
     std::ifstream st("/proc/self/status");
     for (std::string riga; std::getline(st, riga);)
       if (riga.rfind("VmSize:", 0) == 0) kb = std::strtol(riga.c_str() + 7, nullptr, 10);
-    lim.rlim_cur = static_cast<rlim_t>(kb + (256 << 10)) * 1024;
+    lim.rlim_cur = static_cast<rlim_t>(kb + (8 << 10)) * 1024;
     if (kb == 0 || ::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(3);
     const int n = fileAperti();
     Risposta r = leggiArchivio({"grande.pdf", 0, std::int64_t{1} << 30});

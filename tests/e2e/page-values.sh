@@ -4,6 +4,9 @@
 . "$(dirname "$0")/lib.sh" "$@"
 test_tree
 R="$WORK/run"
+# A sparse archived file of 1.6 GB, read with one call asking for all of it.
+mkdir -p "$R/dati-prova/archivio"
+truncate -s 1600000000 "$R/dati-prova/archivio/grande.bin"
 run_selftest "$R" "$HERE/scripts/page-values.js" 120
 cat "$R/result.json"; echo
 [ "$(json_get "$R/result.json" ok)" = true ] || fail "page checks failed: $(json_get "$R/result.json" errors)"

@@ -45,6 +45,9 @@ const casi = [
   ["-0 offset", () => api.archive_read("r.bin", -0, 3), { ok: b64("012") }],
   ["fractions", () => api.archive_read("r.bin", 2.9, 2.9), { ok: b64("23") }],
   ["huge length", () => api.archive_read("r.bin", 0, 1e300), { ok: b64("0123456789") }],
+  // A read gives at most 16 MiB, here of a sparse file of 1.6 GB: its Base64
+  // text whole would be longer than any string of the page.
+  ["1.6 GB asked for", async () => (await api.archive_read("grande.bin", 0, 1600000000)).length, { ok: 4 * Math.ceil((16 * MiB) / 3) }],
   ["null offset", () => api.archive_read("r.bin", null, 3), { ok: b64("012") }],
   ["undefined offset", () => api.archive_read("r.bin", undefined, 3), { ok: b64("012") }],
   ["hole as offset", () => post({ name: "archive_read", args: ["r.bin", , 3] }), { ok: b64("012") }],
