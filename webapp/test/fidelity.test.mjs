@@ -10,6 +10,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { makeCore, concat } from "./pdfium.mjs";
 import { buildPdf, richObjects } from "./pdfbuild.mjs";
+import { makeFixturePdf } from "../src/js/fixture.js";
 
 const core = await makeCore();
 let qpdf = true;
@@ -313,4 +314,30 @@ test("an AES-256 file with a wrong permissions check opens with its password, an
     assert.equal(facts(out).encrypted, false, what);
     assert.deepEqual(looks(out), looks(plain), what);
   }
+});
+
+test("a merge with many links to mend and bookmarks writes its update in object streams, read as the sources were", { skip }, async () => {
+  const bytes = makeFixturePdf(40, "A", { outline: true, links: true });
+  const a = open(bytes);
+  const b = open(bytes);
+  const pages = [a, b].flatMap((src) => Array.from({ length: 40 }, (_, index) => ({ src, index })));
+  const out = await produce(pages, new Map([[a, "a.pdf"], [b, "b.pdf"]]));
+  core.close(a);
+  core.close(b);
+  // The update after the copy: its own cross-reference stream, with /Prev.
+  const tail = new TextDecoder("latin1").decode(out.subarray(out.length - 400));
+  assert.match(new TextDecoder("latin1").decode(out), /\/Type \/XRef \/Size \d+ \/Root 1 0 R \/Prev \d+/);
+  assert.doesNotMatch(tail, /trailer/);
+  facts(out); // qpdf --check finds nothing wrong
+  const id = open(out);
+  // Every link goes to a page of its own source: the second's named links
+  // were made explicit, since their names now mean the first's pages.
+  for (let i = 0; i < 80; i++) {
+    const targets = [...core.linkTargets(id, i).values()].map((t) => t.page);
+    assert.ok(targets.length > 0, `page ${i + 1} has links`);
+    for (const t of targets) assert.equal(Math.floor(t / 40), Math.floor(i / 40), `page ${i + 1} links to ${t + 1}`);
+  }
+  const outline = core.outline(id);
+  assert.deepEqual(outline.map((n) => [n.title, n.page]), [["a", 0], ["b", 40]]);
+  core.close(id);
 });

@@ -1,6 +1,6 @@
 // What both PDF readers (pdfcopy.js, pdfpatch.js) take from the syntax:
 // character classes, the bytes they test for, names and text read from
-// bytes. Pure module.
+// bytes; and the compression both writers use. Pure module.
 
 // Character classes by code: 1 white space, 2 delimiter, 0 regular.
 export const CLASS = new Uint8Array(256);
@@ -43,4 +43,15 @@ export function isName(b, s, e, name) {
   if (e - s - 1 !== name.length || b[s] !== SLASH) return false;
   for (let k = 0; k < name.length; k++) if (b[s + 1 + k] !== name.charCodeAt(k)) return false;
   return true;
+}
+
+// Compresses with zlib's deflate (/FlateDecode); null where the platform
+// cannot.
+export async function deflate(bytes) {
+  if (typeof CompressionStream === "undefined") return null;
+  const cs = new CompressionStream("deflate");
+  const w = cs.writable.getWriter();
+  w.write(bytes).catch(() => {});
+  w.close().catch(() => {});
+  return new Uint8Array(await new Response(cs.readable).arrayBuffer());
 }

@@ -12,7 +12,7 @@
 // repairs and decrypts.
 
 import { textString, byteString, decodeString, stringBytes, KeptObjects } from "./pdfpatch.js";
-import { CLASS, LF, CR, PERCENT, LP, RP, SLASH, LT, GT, LB, RB, BACKSLASH, isDigit, latin1, isName } from "./pdfbytes.js";
+import { CLASS, LF, CR, PERCENT, LP, RP, SLASH, LT, GT, LB, RB, BACKSLASH, isDigit, latin1, isName, deflate } from "./pdfbytes.js";
 
 export class CopyUnsupported extends Error {
   constructor(message) {
@@ -1861,16 +1861,6 @@ export function dictionaryAt(b, s, e) {
   const out = new Map();
   for (let k = 0; k < ents.length; k += 4) out.set(latin1(b, ents[k] + 1, ents[k + 1]), [ents[k + 2], ents[k + 3]]);
   return out;
-}
-
-// Compresses with zlib's deflate; null where the platform cannot.
-async function deflate(bytes) {
-  if (typeof CompressionStream === "undefined") return null;
-  const cs = new CompressionStream("deflate");
-  const w = cs.writable.getWriter();
-  w.write(bytes).catch(() => {});
-  w.close().catch(() => {});
-  return new Uint8Array(await new Response(cs.readable).arrayBuffer());
 }
 
 // Gathers objects that are not streams into object streams, as most

@@ -3,7 +3,7 @@
 // Sources stay in the WebAssembly heap once, as the bytes PDFium reads from;
 // nothing here touches the DOM.
 
-import { WrittenPdf, makeUpdate } from "./pdfpatch.js";
+import { WrittenPdf, makeUpdate, makeCompactUpdate } from "./pdfpatch.js";
 import { buildOutline, buildNames } from "./outline.js";
 import { copyPages, copiedPageNum, plainPageCount, namedDests, remoteBookmarks } from "./pdfcopy.js";
 import { concatBytes } from "./base64.js";
@@ -809,6 +809,8 @@ export class PdfCore {
         links.push({ num: l.num, pos: to ?? null, view: mine?.view ?? null });
       }
     });
-    return makeUpdate(written, { outline: buildOutline(pages, sources), names: kept, links });
+    const parts = { outline: buildOutline(pages, sources), names: kept, links };
+    // The copy's own table is a cross-reference stream: its update may be too.
+    return this.lastWrite.how === "copy" ? makeCompactUpdate(written, parts) : makeUpdate(written, parts);
   }
 }

@@ -9,7 +9,7 @@
 // writes object streams and keeps copies of the objects read here (the
 // layout), so that its document is not parsed back.
 
-import { CLASS, LP, RP, SLASH, LT, GT, LB, RB, BACKSLASH, isDigit, latin1, isName } from "./pdfbytes.js";
+import { CLASS, LP, RP, SLASH, LT, GT, LB, RB, BACKSLASH, isDigit, latin1, isName, deflate } from "./pdfbytes.js";
 
 // Random access over the document as a list of byte chunks.
 export class ChunkReader {
@@ -735,7 +735,24 @@ export function awayAction(away) {
 // pos null for a link whose target was left out)
 // in the written document. Returns the bytes to append, or null when there
 // is nothing to add.
-export function makeUpdate(pdf, { outline = [], names = [], links = [] }) {
+export function makeUpdate(pdf, parts) {
+  const made = updateObjects(pdf, parts);
+  return made && classicUpdate(pdf, made.objects, made.next);
+}
+
+// makeUpdate() with its objects in object streams, listed by a
+// cross-reference stream, when there are many (a merge's mended links are
+// tens of thousands): for a document whose own table is such a stream.
+export async function makeCompactUpdate(pdf, parts) {
+  const made = updateObjects(pdf, parts);
+  if (!made) return null;
+  if (made.objects.size < 64) return classicUpdate(pdf, made.objects, made.next);
+  return (await packedUpdate(pdf, made.objects, made.next)) ?? classicUpdate(pdf, made.objects, made.next);
+}
+
+// The objects of the update: {objects (num -> body), next (the first
+// number left)}, or null when there is nothing to add.
+function updateObjects(pdf, { outline = [], names = [], links = [] }) {
   if (!outline.length && !names.length && !links.length) return null;
   const pages = pdf.pageNums();
   let next = pdf.size;
@@ -798,6 +815,24 @@ export function makeUpdate(pdf, { outline = [], names = [], links = [] }) {
     objects.set(pdf.rootNum, `<< ${[...parts, ...extra].join(" ")} >>`);
   }
 
+  return { objects, next };
+}
+
+function updateTrailer(pdf, next) {
+  const trailer = [`/Size ${Math.max(next, pdf.size)}`, `/Root ${pdf.rootNum} 0 R`, `/Prev ${pdf.xrefAt}`];
+  for (const k of ["Info", "ID"]) if (pdf.trailer.map.has(k)) trailer.push(`/${k} ${pdf.trailer.map.get(k).raw}`);
+  return trailer;
+}
+
+// Text whose every code is a byte (titles and names were written as ASCII
+// or escapes) as bytes.
+function textBytes(text) {
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
+function classicUpdate(pdf, objects, next) {
   // Bodies, then the table of their offsets, then the trailer.
   const start = pdf.r.length;
   let text = "\n";
@@ -818,11 +853,77 @@ export function makeUpdate(pdf, { outline = [], names = [], links = [] }) {
     }
     i = j + 1;
   }
-  const trailer = [`/Size ${Math.max(next, pdf.size)}`, `/Root ${pdf.rootNum} 0 R`, `/Prev ${pdf.xrefAt}`];
-  for (const k of ["Info", "ID"]) if (pdf.trailer.map.has(k)) trailer.push(`/${k} ${pdf.trailer.map.get(k).raw}`);
-  text += `trailer\n<< ${trailer.join(" ")} >>\nstartxref\n${xrefAt}\n%%EOF\n`;
-  // Titles and names were written as ASCII or escapes, so every code is a byte.
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-  return bytes;
+  text += `trailer\n<< ${updateTrailer(pdf, next).join(" ")} >>\nstartxref\n${xrefAt}\n%%EOF\n`;
+  return textBytes(text);
+}
+
+// The update with its objects in object streams; null where the platform
+// cannot compress.
+async function packedUpdate(pdf, objects, next) {
+  const start = pdf.r.length;
+  const parts = [];
+  let pos = start;
+  const put = (bytes) => {
+    parts.push(bytes);
+    pos += bytes.length;
+  };
+  const entries = new Map(); // num -> [type, field 2, field 3]
+  put(textBytes("\n"));
+  const nums = [...objects.keys()].sort((a, b) => a - b);
+  // Objects of another generation than 0 cannot go in an object stream.
+  for (const n of nums.filter((x) => pdf.gen(x) !== 0)) {
+    entries.set(n, [1, pos, pdf.gen(n)]);
+    put(textBytes(`${n} ${pdf.gen(n)} obj\n${objects.get(n)}\nendobj\n`));
+  }
+  const packable = nums.filter((x) => pdf.gen(x) === 0);
+  for (let from = 0; from < packable.length; from += 200) {
+    const group = packable.slice(from, from + 200);
+    let head = "";
+    let body = "";
+    group.forEach((n, i) => {
+      head += `${n} ${body.length} `;
+      body += `${objects.get(n)}\n`;
+    });
+    head += "\n";
+    const data = await deflate(textBytes(head + body));
+    if (!data) return null;
+    const stm = next++;
+    entries.set(stm, [1, pos, 0]);
+    put(textBytes(`${stm} 0 obj\n<< /Type /ObjStm /N ${group.length} /First ${head.length} /Filter /FlateDecode /Length ${data.length} >>\nstream\n`));
+    put(data);
+    put(textBytes("\nendstream\nendobj\n"));
+    group.forEach((n, i) => entries.set(n, [2, stm, i]));
+  }
+  const x = next++;
+  const xrefAt = pos;
+  entries.set(x, [1, xrefAt, 0]);
+  const listed = [...entries.keys()].sort((a, b) => a - b);
+  const index = [];
+  for (let i = 0; i < listed.length; ) {
+    let j = i;
+    while (j + 1 < listed.length && listed[j + 1] === listed[j] + 1) j++;
+    index.push(listed[i], j - i + 1);
+    i = j + 1;
+  }
+  const rows = new Uint8Array(listed.length * 7);
+  listed.forEach((n, k) => {
+    const [type, f2, f3] = entries.get(n);
+    rows[k * 7] = type;
+    for (let b = 0; b < 4; b++) rows[k * 7 + 1 + b] = Math.floor(f2 / 256 ** (3 - b)) % 256;
+    rows[k * 7 + 5] = f3 >> 8;
+    rows[k * 7 + 6] = f3 & 255;
+  });
+  const data = await deflate(rows);
+  if (!data || pos >= 2 ** 32) return null;
+  const trailer = updateTrailer(pdf, next).join(" ");
+  put(textBytes(`${x} 0 obj\n<< /Type /XRef ${trailer} /W [1 4 2] /Index [${index.join(" ")}] /Filter /FlateDecode /Length ${data.length} >>\nstream\n`));
+  put(data);
+  put(textBytes(`\nendstream\nendobj\nstartxref\n${xrefAt}\n%%EOF\n`));
+  const out = new Uint8Array(pos - start);
+  let at = 0;
+  for (const p of parts) {
+    out.set(p, at);
+    at += p.length;
+  }
+  return out;
 }
