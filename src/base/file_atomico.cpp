@@ -16,9 +16,44 @@ namespace fs = std::filesystem;
 namespace {
 std::string erroreDi(int e) { return std::strerror(e); }
 
+// The file a path names once symbolic links in its last component are
+// followed, as the system follows them (at most 40); a dangling link names
+// the file it would point to. nullopt with errno set for a loop.
+std::optional<fs::path> fileDi(fs::path p) {
+  for (int salti = 0;; ++salti) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    if (salti == 40) {
+      errno = ELOOP;
+      return std::nullopt;
+    }
+    std::error_code ec;
+    fs::path bersaglio = fs::read_symlink(p, ec);
+    if (ec) {
+      errno = ec.value();
+      return std::nullopt;
+    }
+    p = bersaglio.is_absolute() ? bersaglio : p.parent_path() / bersaglio;
+  }
+}
+
 }  // namespace
 
-Errore scriviAtomico(const fs::path& dest, std::span<const unsigned char> data) {
+Errore scriviAtomico(const fs::path& destinazione, std::span<const unsigned char> data) {
+  // Over a link, the file it points to is replaced and the link stays, as
+  // editors do; the replaced file keeps its permissions.
+  auto file = fileDi(destinazione);
+  if (!file) return erroreDi(errno);
+  const fs::path& dest = *file;
+  mode_t modo = 0;
+  if (struct stat st; ::stat(dest.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    modo = st.st_mode & 0777;  // not set-user-ID and the like: the content is new
+  } else {
+    // mkstemp makes 0600; new documents get the usual permissions of new files.
+    const mode_t um = ::umask(0);
+    ::umask(um);
+    modo = 0666 & ~um;
+  }
   fs::path dir = dest.parent_path();
   if (dir.empty()) dir = ".";
   // A short name of its own, so a destination name of any legal length (up to
@@ -34,10 +69,7 @@ Errore scriviAtomico(const fs::path& dest, std::span<const unsigned char> data) 
   };
   if (!scriviTutto(fd, data.data(), data.size())) return fallisci(errno);
   if (::fsync(fd) != 0) return fallisci(errno);
-  // mkstemp makes 0600; documents get the usual permissions of new files.
-  mode_t um = ::umask(0);
-  ::umask(um);
-  ::fchmod(fd, 0666 & ~um);
+  ::fchmod(fd, modo);
   if (::close(fd) != 0) {
     int e = errno;
     ::unlink(tmpl.c_str());

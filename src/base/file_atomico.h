@@ -1,7 +1,9 @@
 #pragma once
 // Atomic file writes: whole into a temporary file in the destination folder,
 // flushed, renamed over the destination, folder flushed. On failure the
-// temporary file is removed and the destination is untouched.
+// temporary file is removed and the destination is untouched. A destination
+// that is a symbolic link writes the file it points to (the link stays), and
+// a file replaced keeps its permission bits.
 #include <filesystem>
 #include <optional>
 #include <span>

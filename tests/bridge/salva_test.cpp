@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "comune.h"
 
 namespace quibra::test {
@@ -170,6 +172,25 @@ TEST_F(SalvaTest, WriteFailureRepliesWithTheSystemText) {
   Risposta r = finisci(id, dir / "nope" / "doc.pdf");
   EXPECT_EQ(r, Risposta::conErrore("No such file or directory"));
   EXPECT_EQ(bridge.salvataggiInCorso(), 0u);
+}
+
+TEST_F(SalvaTest, SavingOverAFileKeepsItsModeAndOverALinkWritesItsFile) {
+  scrivi(dir / "privato.pdf", "old");
+  ASSERT_EQ(::chmod((dir / "privato.pdf").c_str(), 0600), 0);
+  fs::create_directories(dir / "vero");
+  scrivi(dir / "vero" / "doc.pdf", "old");
+  fs::create_symlink("vero/doc.pdf", dir / "link.pdf");
+  for (const char* scelto : {"privato.pdf", "link.pdf"}) {
+    std::string id = inizia("doc.pdf");
+    pezzo(id, b64(std::string("new ") + scelto));
+    EXPECT_EQ(finisci(id, dir / scelto), Risposta::diTesto((dir / scelto).string()));
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "privato.pdf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(leggi(dir / "privato.pdf"), "new privato.pdf");
+  EXPECT_TRUE(fs::is_symlink(dir / "link.pdf"));
+  EXPECT_EQ(leggi(dir / "vero" / "doc.pdf"), "new link.pdf");
 }
 
 TEST_F(SalvaTest, APathThatIsNotUtf8RepliesInItsDisplayForm) {
