@@ -287,7 +287,7 @@ function spoiled(bytes, how) {
   const m = /\/Perms <([0-9a-f]{32})>/.exec(text);
   assert.ok(m, "qpdf writes the check in hexadecimal");
   const other = how === "P" ? text.replace(/\/P (-?\d+) \/Perms/, (_, p) => `/P ${String(Number(p) - 4).padStart(p.length, " ")} /Perms`) : text;
-  const out = how === "literal" ? other.replace(m[0], `/Perms (0123456789abcdef)${" ".repeat(16)}`) : how === "Perms" ? other.replace(m[1], `0${m[1].slice(1)}`) : other;
+  const out = how === "literal" ? other.replace(m[0], `/Perms (0123456789abcdef)${" ".repeat(16)}`) : how === "Perms" ? other.replace(m[1], `${(parseInt(m[1][0], 16) ^ 1).toString(16)}${m[1].slice(1)}`) : other;
   assert.notEqual(out, text);
   return Uint8Array.from(out, (c) => c.charCodeAt(0));
 }

@@ -1350,7 +1350,8 @@ async function catalogParts(src, copy, form) {
     if (k >= 0) parts.asIs.set(key, copy.valueText(cat.b, cat.ents[k + 2], cat.ents[k + 3]));
   }
   if (form) {
-    const f = { fields: form.map((n) => `${copy.map(n)} 0 R`), keys: new Map(), fonts: new Map(), resources: new Map(), co: [] };
+    const fields = form.map((n) => copy.map(n)).filter(Boolean);
+    const f = { fields: fields.map((n) => `${n} 0 R`), keys: new Map(), fonts: new Map(), resources: new Map(), co: [] };
     let v = await sub(src, await load(src, src.root), "AcroForm");
     for (const key of ["DA", "Q", "NeedAppearances", "SigFlags"]) {
       const k = find(v.b, v.ents, key);
@@ -1378,7 +1379,10 @@ async function catalogParts(src, copy, form) {
   if (oc?.ents) {
     const layers = { ocgs: [], d: new Map(), lists: new Map() };
     const ocgs = await sub(src, oc, "OCGs");
-    if (ocgs) for (const r of refList(ocgs.b, itemsOf(ocgs))) layers.ocgs.push(`${copy.map(r)} 0 R`);
+    for (const r of ocgs ? refList(ocgs.b, itemsOf(ocgs)) : []) {
+      const n = copy.map(r);
+      if (n) layers.ocgs.push(`${n} 0 R`);
+    }
     const d = await sub(src, await sub(src, await load(src, src.root), "OCProperties"), "D");
     if (d?.ents) {
       for (let k = 0; k < d.ents.length; k += 4) {
@@ -1588,7 +1592,8 @@ async function planStructure(src, copy, firstPos, rootNum) {
 // its parent tree's entries that still lead somewhere (keys moved by
 // `offset`), its role and class maps, and where its keys end.
 async function structureParts(src, copy, plan, offset) {
-  const parts = { tops: plan.tops.map((n) => `${copy.map(n)} 0 R`), nums: [], roles: new Map(), classes: new Map(), end: offset, mark: null };
+  const tops = plan.tops.map((n) => copy.map(n)).filter(Boolean);
+  const parts = { tops: tops.map((n) => `${n} 0 R`), nums: [], roles: new Map(), classes: new Map(), end: offset, mark: null };
   const root = await load(src, plan.root);
   for (const [key, into] of [["RoleMap", parts.roles], ["ClassMap", parts.classes]]) {
     const v = await sub(src, await load(src, plan.root), key);
