@@ -8,6 +8,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { makeCore, concat } from "./pdfium.mjs";
 import { makeFixturePdf } from "../src/js/fixture.js";
+import { buildPdf } from "./pdfbuild.mjs";
 
 const core = await makeCore();
 const skip = core ? false : "@embedpdf/pdfium is not installed";
@@ -95,6 +96,43 @@ test("a File read in slices opens as its bytes do; one that changes while read i
   // A file cut short while it is read: the slice comes back shorter.
   const shrinking = { size: bytes.length, slice: (a, b) => new Blob([bytes.subarray(a, Math.min(b, 500))]) };
   await assert.rejects(core.openBlob(`t${++serial}`, shrinking, "", 300), (e) => e.code === "read");
+});
+
+// Page trees whose counts claim more pages than a file of a few hundred
+// bytes can hold: three pages reached, two of them one level down or all
+// packed in an object stream; and the same tree telling the truth.
+test("a page count the file cannot hold is the count of pages the tree reaches", { skip }, async () => {
+  const page = (parent, w) => `<< /Type /Page /Parent ${parent} 0 R /MediaBox [0 0 ${w} 400] >>`;
+  const nested = (count, inner) => ({
+    1: "<< /Type /Catalog /Pages 2 0 R >>",
+    2: `<< /Type /Pages /Kids [3 0 R 4 0 R] /Count ${count} >>`,
+    3: page(2, 300),
+    4: `<< /Type /Pages /Parent 2 0 R /Kids [5 0 R 6 0 R] /Count ${inner} >>`,
+    5: page(4, 310),
+    6: page(4, 320),
+  });
+  const flat = {
+    1: "<< /Type /Catalog /Pages 2 0 R >>",
+    2: "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 5000 >>",
+    3: page(2, 300),
+    4: page(2, 310),
+    5: page(2, 320),
+  };
+  const cases = [
+    ["a million claimed", buildPdf(nested(1000000, 999999))],
+    ["the truth", buildPdf(nested(3, 2))],
+    ["5,000 claimed, packed", buildPdf(flat, { xref: "stream", packed: [3, 4, 5] })],
+  ];
+  for (const [what, bytes] of cases) {
+    const d = open(bytes);
+    assert.equal(d.pages, 3, what);
+    assert.deepEqual(core.pageSizes(d.id, 0, core.pageCount(d.id)).map((s) => s[0]), [300, 310, 320], what);
+    // Saved by copying its bytes, which finds the same three pages.
+    const saved = open(await produce("copy", all(d.id, 3).reverse()));
+    assert.deepEqual(core.pageSizes(saved.id, 0, saved.pages).map((s) => s[0]), [320, 310, 300], what);
+    core.close(saved.id);
+    core.close(d.id);
+  }
 });
 
 test("not a PDF, or a PDF without pages, is refused as damaged", { skip }, async () => {

@@ -12,6 +12,10 @@ import { mendPermissions } from "./pdfperms.js";
 // FPDF_GetLastError codes.
 const ERR_PASSWORD = 4;
 const ERR_SECURITY = 5;
+// Fewer bytes than this a page: no file holds so many pages, not even one
+// whose page objects are packed in compressed object streams (about 9 bytes
+// a page for a 100,000-page copy of one page).
+const MIN_PAGE_BYTES = 4;
 
 const RENDER_ANNOT = 0x01;
 const RENDER_REVERSE_BYTE_ORDER = 0x10; // RGBA instead of BGRA
@@ -140,18 +144,43 @@ export class PdfCore {
       this.free(ptr);
       throw new EngineError(err === ERR_SECURITY ? "unsupported" : "damaged");
     }
-    const pages = this.P.FPDF_GetPageCount(doc);
+    let pages = this.P.FPDF_GetPageCount(doc);
+    // A page tree's count is only a number it states: a file far too small
+    // for it has its pages counted where the tree actually reaches them.
+    if (pages > 0 && pages * MIN_PAGE_BYTES > size) pages = this.reachablePages(doc, pages);
     if (pages <= 0) {
       this.P.FPDF_CloseDocument(doc);
       this.free(ptr);
       throw new EngineError("damaged");
     }
-    this.sources.set(id, { ptr, size, doc, password });
+    this.sources.set(id, { ptr, size, doc, password, pages });
     return { pages };
   }
 
   pageCount(id) {
-    return this.P.FPDF_GetPageCount(this.source(id).doc);
+    return this.source(id).pages;
+  }
+
+  // How many of the `claimed` pages the page tree reaches. The engine finds
+  // a page by walking the tree in order, so the pages reached come first;
+  // one past them costs a walk of the whole tree, one before them nothing.
+  reachablePages(doc, claimed) {
+    const box = this.malloc(8);
+    try {
+      const has = (i) => Boolean(this.P.FPDF_GetPageSizeByIndexF(doc, i, box));
+      if (has(claimed - 1)) return claimed;
+      if (!has(0)) return 0;
+      let lo = 0; // reached
+      let hi = claimed - 1; // not reached
+      while (hi - lo > 1) {
+        const mid = lo + Math.floor((hi - lo) / 2);
+        if (has(mid)) lo = mid;
+        else hi = mid;
+      }
+      return lo + 1;
+    } finally {
+      this.free(box);
+    }
   }
 
   // Opens a source's handle afresh. The engine keeps what it parses (page
@@ -595,7 +624,7 @@ export class PdfCore {
   // plain: Map src -> the bytes to copy instead of the source's own.
   copy(pages, title, onStep, sink = null, layout = null, plain = new Map()) {
     const pageCounts = new Map();
-    for (const p of pages) if (p.src && !pageCounts.has(p.src)) pageCounts.set(p.src, this.P.FPDF_GetPageCount(this.source(p.src).doc));
+    for (const p of pages) if (p.src && !pageCounts.has(p.src)) pageCounts.set(p.src, this.pageCount(p.src));
     return copyPages({
       // A fresh view each time: one taken before the heap grew is empty.
       bytesOf: (src) => plain.get(src) ?? this.bytesOf(src),
