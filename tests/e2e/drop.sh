@@ -4,7 +4,8 @@
 # text/uri-list as file managers do, and xdotool presses, moves and releases
 # the pointer from it onto the app's window, under a window manager. A drag
 # of addresses that are no local files is refused, and the page's own
-# pointer drags still move pages afterwards.
+# pointer drags still move pages afterwards. Then a long document's grid
+# builds only the cards near the screen, and the keyboard reaches the others.
 . "$(dirname "$0")/lib.sh" "$@"
 TRASCINA=$3
 SRC=$(cd "$HERE/../.." && pwd)
@@ -96,4 +97,5 @@ opened=$(node -e 'console.log(JSON.stringify(JSON.parse(process.argv[1]).sort())
 [ "$(r sameAddress)" = true ] || fail "the page navigated away"
 [ "$(r docs)" = 2 ] || fail "the refused drop opened something: $(r docs) documents"
 [ "$(r order)" = '[1,2,0]' ] || fail "the page card was not moved by the pointer: $(r order)"
+[ "$(r grid)" = '[]' ] || fail "a long document's grid: $(r grid)"
 echo OK

@@ -59,11 +59,13 @@ const chosenDoc = app.state().docs.find((d) => d.id === chosen);
 check(chosenDoc?.pageCount === 5, "a chosen file opens with its pages: " + JSON.stringify(app.state().message));
 const none = await app.openFiles([new File(["just some notes"], "notes.txt")]);
 check(none.length === 0 && app.state().message.text.includes(app.text("notPdf", { name: "notes.txt" })), "a chosen non-PDF is refused");
-// A long document: its first cards come at once, all of them soon after.
+// A long document: the cards of its first screen are built at once, in
+// order, each telling its place among all 400; the others are not.
 const [long] = await app.open([await app.makeFixture(400, "L")]);
-const cardCount = () => document.querySelectorAll("#pages li.page").length;
-for (let i = 0; i < 100 && cardCount() < 400; i++) await sleep(50);
-check(app.state().currentId === long && cardCount() === 400, `all 400 cards of a long document shown: ${cardCount()}`);
+const cards = [...document.querySelectorAll("#pages li.page")];
+check(app.state().currentId === long && cards.length >= 12 && cards.length < 400, `the first cards of a long document built: ${cards.length}`);
+check(cards.every((c, i) => c.getAttribute("aria-posinset") === String(i + 1) && c.getAttribute("aria-setsize") === "400"),
+  "each card tells its place among all the pages");
 
 // A batch the host hands over in parts is reported once, after its last:
 // a file refused in an early part is still named at the end.

@@ -1,19 +1,23 @@
-// The page cards of the document shown: one per page, made once and kept,
-// updated only where their state changed and moved into place, with their
-// thumbnails drawn when they come near the view. The page passes in its
-// state (sources, focusKey, lang), the thumbnail renderer and its texts.
+// The page cards of the document shown, as a virtual list: only the cards
+// on screen and a few rows around them are built; the rows left out are
+// stood in for by two spacers of their height, so that the scroll bar and
+// the keyboard see the whole document. A card is updated only where its
+// state changed, and its thumbnail is drawn when it comes near the view.
+// The page passes in its state (sources, focusKey, lang), the thumbnail
+// renderer and its texts.
 
 import { baseName } from "./model.js";
+import { visibleRange, scrollToShow, cardPlace, columnsOf } from "./virtual.js";
 
-// Cards put in at once when a large document is shown; see show().
-const FIRST_CARDS = 160;
 // Thumbnails of the first pages are drawn at once; the others when they
 // scroll into view.
 const EAGER_THUMBS = 24;
 const FIRST_SCREEN = 12;
+// A card's height until one is measured: its thumbnail, caption and padding.
+const CARD_HEIGHT = 204;
 
-// The page cards' icons: a span drawn by the style sheet. A document may
-// have thousands of cards, and each SVG <use> costs a copy of its symbol.
+// The page cards' icons: a span drawn by the style sheet, lighter than an
+// SVG <use>, which costs a copy of its symbol.
 function glyph(name) {
   const span = document.createElement("span");
   span.className = `icon glyph glyph-${name}`;
@@ -21,17 +25,13 @@ function glyph(name) {
   return span;
 }
 
-// Puts `cards` in the grid in order, moving only those out of place: a
-// rotation or a selection moves none, a deletion removes its own. Putting
-// back all of a large document's cards took a fifth of a second per edit.
-function placeCards(grid, cards, marker) {
-  const wanted = new Set(cards);
-  for (const el of [...grid.children]) if (el !== marker && !wanted.has(el)) el.remove();
-  let at = grid.firstElementChild;
-  for (const card of cards) {
-    if (at === card) at = at.nextElementSibling;
-    else grid.insertBefore(card, at);
-  }
+function spacer() {
+  const li = document.createElement("li");
+  li.className = "page-skip";
+  li.setAttribute("role", "none");
+  li.setAttribute("aria-hidden", "true");
+  li.hidden = true;
+  return li;
 }
 
 export class PageCards {
@@ -41,10 +41,17 @@ export class PageCards {
     this.thumbs = thumbs;
     this.state = state;
     this.t = text;
-    this.cache = new Map(); // page key -> element
+    this.cache = new Map(); // page key -> element, for the cards built
     this.observer = null;
-    this.token = 0;
     this.blanks = new Map(); // "WxH" -> Promise<url>
+    this.doc = null;
+    this.docId = null;
+    this.focusPos = -1; // where the focused page was last found
+    this.cardHeight = CARD_HEIGHT;
+    this.dragging = null; // Set of the keys being dragged
+    this.skipTop = spacer();
+    this.skipBottom = spacer();
+    this.wired = null;
   }
 
   get(key) {
@@ -52,39 +59,179 @@ export class PageCards {
   }
 
   clear() {
+    for (const el of this.cache.values()) this.drop(el);
     this.grid().replaceChildren();
-    this.cache.clear();
+    this.doc = null;
+    this.docId = null;
   }
 
-  // The cards of `doc`, in its order.
+  // The scroll and the grid's size decide which cards are built.
+  wire(grid) {
+    if (this.wired === grid) return;
+    this.wired = grid;
+    grid.addEventListener("scroll", () => this.render(), { passive: true });
+    if (typeof ResizeObserver === "function") new ResizeObserver(() => this.render()).observe(grid);
+  }
+
+  // The cards of `doc`, in its order. A document newly shown starts at its
+  // top; an edit keeps the place. The focus stays on the grid, on the
+  // focused page, scrolled to where it went (a moved or deleted page).
   show(doc) {
     const grid = this.grid();
-    const hadFocus = grid.contains(document.activeElement);
-    const present = new Set(doc.pages.map((p) => p.key));
-    for (const k of this.cache.keys()) if (!present.has(k)) this.cache.delete(k);
-    const marker = grid.querySelector(".drop-marker");
-    const shown = grid.querySelector("li.page");
-    const token = ++this.token;
-    const cardsOf = (from, to) =>
-      doc.pages.slice(from, to).map((page, k) => this.update(this.cardFor(page, from + k), doc, page, from + k));
-    if ((!shown || !present.has(shown.dataset.key)) && doc.pages.length > FIRST_CARDS) {
-      // A document of thousands of pages, newly shown: its first cards now,
-      // the others made and put in once the first screen is drawn, so that
-      // neither making nor laying them out holds its first thumbnails back.
-      grid.replaceChildren(...cardsOf(0, FIRST_CARDS));
-      this.afterFirstScreen(doc).then(() => {
-        if (token === this.token) grid.append(...cardsOf(FIRST_CARDS, doc.pages.length));
-      });
-    } else placeCards(grid, cardsOf(0, doc.pages.length), marker);
-    if (marker) grid.append(marker);
-    const focusKey = this.state.focusKey;
-    if (hadFocus && focusKey) this.cache.get(focusKey)?.focus({ preventScroll: false });
+    this.wire(grid);
+    const active = document.activeElement;
+    const hadFocus = grid.contains(active);
+    if (doc.id !== this.docId) {
+      for (const el of this.cache.values()) this.drop(el);
+      this.docId = doc.id;
+      grid.scrollTop = 0;
+    }
+    this.doc = doc;
+    const moved = this.render();
+    const el = this.cache.get(this.state.focusKey);
+    if (hadFocus && el && (moved || !el.contains(active))) {
+      this.reveal(this.state.focusKey);
+      el.focus({ preventScroll: true });
+    }
   }
 
-  // The keyboard's place among the cards.
+  // The keyboard's place among the cards; with `focus`, the card is
+  // scrolled into view (built first if it was not) and given the focus.
   setFocus(key, focus) {
-    for (const [k, el] of this.cache) el.tabIndex = k === key ? 0 : -1;
-    if (focus) this.cache.get(key)?.focus();
+    if (this.posOf(key) < 0) return;
+    this.state.focusKey = key;
+    if (focus) this.reveal(key);
+    else this.render();
+    if (focus) this.cache.get(key)?.focus({ preventScroll: true });
+  }
+
+  // The grid's columns, as laid out now.
+  columns() {
+    return this.metrics().columns;
+  }
+
+  // Rows to a screen, for PageUp and PageDown.
+  rowsShown() {
+    const m = this.metrics();
+    return Math.max(1, Math.floor(this.grid().clientHeight / m.pitch));
+  }
+
+  // The drawn pages being dragged look lifted; cards built while the drag
+  // scrolls the grid too.
+  setDragging(keys) {
+    this.dragging = keys;
+    for (const [key, el] of this.cache) el.classList.toggle("dragging", Boolean(keys?.has(key)));
+  }
+
+  // Scrolls so that the card of `key` is whole in view, and builds it.
+  reveal(key) {
+    const pos = this.posOf(key);
+    const grid = this.grid();
+    if (pos >= 0) {
+      const m = this.metrics();
+      const top = scrollToShow({ pos, columns: m.columns, pitch: m.pitch, pad: m.pad, cardHeight: this.cardHeight, top: grid.scrollTop, height: grid.clientHeight });
+      if (top !== grid.scrollTop) grid.scrollTop = top;
+    }
+    // At once: the scroll event comes later, and a hidden window never
+    // sends it.
+    this.render();
+  }
+
+  posOf(key) {
+    const pages = this.doc?.pages ?? [];
+    if (pages[this.focusPos]?.key === key) return this.focusPos;
+    const pos = pages.findIndex((p) => p.key === key);
+    if (key === this.state.focusKey) this.focusPos = pos;
+    return pos;
+  }
+
+  // The grid's layout as the style sheet made it for its present width.
+  metrics() {
+    const cs = getComputedStyle(this.grid());
+    const tracks = cs.gridTemplateColumns;
+    const gap = parseFloat(cs.rowGap) || 0;
+    return {
+      columns: columnsOf(tracks),
+      track: parseFloat(tracks) || 0,
+      gap,
+      columnGap: parseFloat(cs.columnGap) || 0,
+      pad: parseFloat(cs.paddingTop) || 0,
+      padLeft: parseFloat(cs.paddingLeft) || 0,
+      pitch: this.cardHeight + gap,
+    };
+  }
+
+  // Builds the cards in view and drops the others. The focused card is
+  // always kept, so that Tab finds the grid's place and the focus is not
+  // lost while the grid scrolls away from it: out of the rows built, it
+  // stands alone where its row would be.
+  render() {
+    const doc = this.doc;
+    const grid = this.grid();
+    if (!doc || !grid) return;
+    const pages = doc.pages;
+    const m = this.metrics();
+    const range = visibleRange({ count: pages.length, columns: m.columns, pitch: m.pitch, pad: m.pad, top: grid.scrollTop, height: grid.clientHeight });
+    const shown = [];
+    for (let pos = range.first; pos < range.last; pos++) shown.push(this.cardFor(pages[pos], pos, doc));
+    const focusKey = this.state.focusKey;
+    const focusPos = focusKey ? this.posOf(focusKey) : -1;
+    let alone = null;
+    if (focusPos >= 0 && (focusPos < range.first || focusPos >= range.last)) alone = this.cardFor(pages[focusPos], focusPos, doc);
+
+    const hadFocus = grid.contains(document.activeElement);
+    const seq = [this.skipTop, ...shown, this.skipBottom];
+    const inFlow = new Set(seq);
+    for (const el of [...this.cache.values()]) if (el !== alone && !inFlow.has(el)) this.drop(el);
+    // In place, moving only the cards out of place: a rotation or a
+    // selection moves none, a scroll puts in its new rows. What is not in
+    // the flow (the card alone, the drop marker) is stepped over.
+    let at = grid.firstElementChild;
+    for (const el of seq) {
+      while (at && at !== el && !inFlow.has(at)) at = at.nextElementSibling;
+      if (at === el) at = at.nextElementSibling;
+      else grid.insertBefore(el, at);
+    }
+    if (alone && alone.previousElementSibling !== this.skipBottom) this.skipBottom.after(alone);
+    this.skipTop.hidden = range.skipTop <= 0;
+    this.skipTop.style.height = `${Math.max(0, range.skipTop - m.gap)}px`;
+    this.skipBottom.hidden = range.skipBottom <= 0;
+    this.skipBottom.style.height = `${Math.max(0, range.skipBottom - m.gap)}px`;
+    for (const el of shown) this.place(el, null);
+    if (alone) {
+      const { row, column } = cardPlace(focusPos, m.columns);
+      this.place(alone, { top: m.pad + row * m.pitch, left: m.padLeft + column * (m.track + m.columnGap), width: m.track });
+    }
+    // A card moved in the list loses the focus; it goes back to it.
+    let refocused = false;
+    if (hadFocus && !grid.contains(document.activeElement)) {
+      this.cache.get(focusKey)?.focus({ preventScroll: true });
+      refocused = true;
+    }
+
+    // Cards are all as high as one another: the first one built says how
+    // high, and the rows are laid out again if that was not the guess.
+    const h = shown[0]?.offsetHeight;
+    if (h > 0 && Math.abs(h - this.cardHeight) > 0.5) {
+      this.cardHeight = h;
+      this.render();
+    }
+    return refocused;
+  }
+
+  // A card in the flow of the grid (`at` null), or standing alone there.
+  place(el, at) {
+    if (!at && !el.classList.contains("alone")) return;
+    el.classList.toggle("alone", Boolean(at));
+    el.style.top = at ? `${at.top}px` : "";
+    el.style.left = at ? `${at.left}px` : "";
+    el.style.width = at ? `${at.width}px` : "";
+  }
+
+  drop(el) {
+    this.observer?.unobserve(el);
+    this.cache.delete(el.dataset.key);
+    el.remove();
   }
 
   // Asks for the first screen's thumbnails of a newly opened source, so that
@@ -111,10 +258,20 @@ export class PageCards {
     return Promise.race([drawn, new Promise((resolve) => setTimeout(resolve, 1000))]);
   }
 
-  cardFor(page, pos) {
+  // The card of `page`, built if it is not, brought up to date.
+  cardFor(page, pos, doc) {
     let el = this.cache.get(page.key);
-    if (el) return el;
-    el = document.createElement("li");
+    if (!el) {
+      el = this.build(page);
+      this.cache.set(page.key, el);
+      if (pos < EAGER_THUMBS) this.loadThumb(el);
+      else this.observe(el);
+    }
+    return this.update(el, doc, page, pos);
+  }
+
+  build(page) {
+    const el = document.createElement("li");
     el.className = "page";
     el.setAttribute("role", "option");
     el.dataset.key = page.key;
@@ -132,15 +289,12 @@ export class PageCards {
     check.setAttribute("aria-hidden", "true");
     check.append(glyph("check"));
     el.append(check, thumb, caption);
-    this.cache.set(page.key, el);
     el._page = page;
-    if (pos < EAGER_THUMBS) this.loadThumb(el);
-    else this.observe(el);
     return el;
   }
 
   // A card's rotate and delete buttons, made when the pointer or the focus
-  // first comes to it: a large document has thousands of cards.
+  // first comes to it.
   addActions(el) {
     if (el.querySelector(".card-actions")) return;
     const actions = document.createElement("div");
@@ -166,16 +320,22 @@ export class PageCards {
     const { state, t } = this;
     const src = state.sources.get(page.src);
     const selected = doc.selected.has(page.key);
-    // An edit touches few cards of thousands: a card whose state is as last
-    // shown is left alone.
+    el.classList.toggle("dragging", Boolean(this.dragging?.has(page.key)));
+    // An edit touches few of the cards built: a card whose state is as
+    // last shown is left alone.
     const focused = page.key === state.focusKey;
-    const sig = `${pos}|${page.rotation}|${selected}|${focused}|${src?.name ?? ""}|${state.lang}`;
+    const count = doc.pages.length;
+    const sig = `${pos}|${count}|${page.rotation}|${selected}|${focused}|${src?.name ?? ""}|${state.lang}`;
     if (el._sig === sig) return el;
     el._sig = sig;
     el.dataset.pos = String(pos);
     el.dataset.src = page.src;
     el.dataset.index = String(page.index);
     el.dataset.rotation = String(page.rotation);
+    // The list holds only the cards built: each says where it stands in
+    // the whole, for a screen reader.
+    el.setAttribute("aria-posinset", String(pos + 1));
+    el.setAttribute("aria-setsize", String(count));
     el.setAttribute("aria-selected", String(selected));
     el.tabIndex = focused ? 0 : -1;
     const parts = [t("pageLabel", { n: pos + 1 }), page.blank ? t("blankPage") : t("pageFrom", { p: page.index + 1, name: src?.name ?? "" })];
@@ -218,7 +378,7 @@ export class PageCards {
       img.style.transform = holder.firstElementChild.style.transform;
       holder.replaceChildren(img);
     } catch (e) {
-      // Closed, or put aside before its turn (a card made anew asks again).
+      // Closed, or put aside before its turn (a card built anew asks again).
       if (e?.message === "closed" || e?.message === "stale") return;
       const ph = holder.querySelector(".placeholder");
       if (ph) ph.textContent = this.t("noPreview");

@@ -11,6 +11,12 @@
 //   h.rotate(keys, delta), h.remove(keys), h.undo()
 //   h.cardAction(key, act)   a card's own button ("rotl", "rotr", "del")
 //   h.view(key)              the large view of a page (double click, V)
+//   h.columns(), h.rows()    cards to a row, rows to a screen
+//   h.dragging(keys)         the keys being dragged (null when done)
+// Only the cards near the screen are built (cards.js): a place in the
+// document is a card's data-pos, not its place among the grid's children.
+
+import { keyTarget } from "./virtual.js";
 
 const DRAG_START = 6; // pixels before a press becomes a drag
 
@@ -20,7 +26,8 @@ export function setupGrid(grid, h) {
   let swallowClick = false;
 
   const cardOf = (el) => el?.closest?.(".page");
-  const cards = () => [...grid.querySelectorAll(".page")];
+  // The cards in the grid's flow (not the focused one kept alone).
+  const cards = () => [...grid.querySelectorAll(".page:not(.alone)")];
 
   grid.addEventListener("click", (e) => {
     if (swallowClick) {
@@ -96,13 +103,13 @@ export function setupGrid(grid, h) {
     } catch {
       /* synthetic pointers may not be capturable */
     }
-    for (const c of cards()) if (keys.has(c.dataset.key)) c.classList.add("dragging");
+    h.dragging(keys);
   }
 
   function endDrag() {
     if (!drag) return;
     drag.marker.remove();
-    for (const c of cards()) c.classList.remove("dragging");
+    h.dragging(null);
     drag = null;
   }
 
@@ -119,7 +126,7 @@ export function setupGrid(grid, h) {
       if (!best || d < best.d) best = { d, i, r };
     }
     const after = e.clientX > best.r.left + best.r.width / 2;
-    drag.before = best.i + (after ? 1 : 0);
+    drag.before = Number(list[best.i].dataset.pos) + (after ? 1 : 0);
     const g = grid.getBoundingClientRect();
     const x = after ? best.r.right + 6 : best.r.left - 10;
     drag.marker.style.left = `${x - g.left + grid.scrollLeft}px`;
@@ -147,8 +154,9 @@ export function setupGrid(grid, h) {
     const key = keys[pos];
     const mod = e.ctrlKey || e.metaKey;
     const targets = () => (h.selected().has(key) ? new Set(h.selected()) : new Set([key]));
-    const columns = columnCount();
+    const columns = h.columns();
     const step = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns, ArrowDown: columns }[e.key];
+    const next = mod && step !== undefined ? null : keyTarget(e.key, pos, { count: keys.length, columns, rows: h.rows() });
     let handled = true;
     if (step !== undefined && mod) {
       const moving = targets();
@@ -157,12 +165,9 @@ export function setupGrid(grid, h) {
       const last = keys.indexOf(order[order.length - 1]);
       const before = step < 0 ? Math.max(0, first + step) : Math.min(keys.length, last + 1 + step);
       h.move(moving, before);
-    } else if (step !== undefined) {
-      const next = Math.max(0, Math.min(keys.length - 1, pos + step));
+    } else if (next !== null) {
       h.setFocus(keys[next], true);
-      if (e.shiftKey) h.select(keys[next], "range");
-    } else if (e.key === "Home" || e.key === "End") {
-      h.setFocus(keys[e.key === "Home" ? 0 : keys.length - 1], true);
+      if (e.shiftKey && (step !== undefined || e.key.startsWith("Page"))) h.select(keys[next], "range");
     } else if (e.key === " " || e.key === "Enter") {
       h.select(key, "toggle");
     } else if (mod && e.key.toLowerCase() === "a") {
@@ -180,13 +185,4 @@ export function setupGrid(grid, h) {
     } else handled = false;
     if (handled) e.preventDefault();
   });
-
-  function columnCount() {
-    const list = cards();
-    if (list.length < 2) return 1;
-    const top = list[0].offsetTop;
-    let n = 0;
-    while (n < list.length && list[n].offsetTop === top) n++;
-    return Math.max(1, n);
-  }
 }

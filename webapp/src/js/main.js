@@ -105,7 +105,10 @@ async function openBytes(name, bytes) {
     cards
       .afterFirstScreen(doc)
       .then(() => engine.sizes(src, opened.sizes.length))
-      .then((rest) => source.sizes.push(...rest))
+      .then((rest) => {
+        // One by one: a spread of 100,000 sizes outgrows the call stack.
+        for (const size of rest) source.sizes.push(size);
+      })
       .catch(() => {});
   }
   return doc;
@@ -533,7 +536,7 @@ function renderWorkspace() {
   }
   const nameInput = $("doc-name");
   if (document.activeElement !== nameInput) nameInput.value = doc.name;
-  const sel = selectedKeys(doc).size;
+  const sel = doc.selected.size;
   $("doc-info").textContent = sel
     ? `${t("pages", { n: doc.pages.length })} · ${t("selectedCount", { n: sel })}`
     : t("pages", { n: doc.pages.length });
@@ -561,7 +564,8 @@ function renderDocListCounts() {
 
 function renderControls() {
   const doc = currentDoc();
-  const sel = selectedKeys(doc).size;
+  // The edits keep the selection within the document's pages.
+  const sel = doc?.selected.size ?? 0;
   const busy = state.busy;
   const has = Boolean(doc);
   const pages = doc?.pages.length ?? 0;
@@ -859,6 +863,9 @@ function wire() {
       state.focusKey = key;
       cards.setFocus(key, focus);
     },
+    columns: () => cards.columns(),
+    rows: () => cards.rowsShown(),
+    dragging: (keys) => cards.setDragging(keys),
     select,
     selectAll: () => setSelection(currentDoc()?.pages.map((p) => p.key) ?? []),
     selectNone: () => setSelection([]),

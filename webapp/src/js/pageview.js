@@ -51,7 +51,8 @@ export class PageView {
       if (this.url) URL.revokeObjectURL(this.url);
       this.url = null;
       this.size = null;
-      this.cards.get(this.key)?.focus();
+      // Back to the page last shown, built and scrolled to if need be.
+      if (this.key) this.cards.setFocus(this.key, true);
     });
   }
 
