@@ -149,9 +149,12 @@ export async function imageUrl({ width, height, data }) {
 export class ThumbnailRenderer {
   // Several drawings are asked for at once, so that the engine keeps
   // working while this thread lays out a large document's cards.
-  constructor(box = 180, parallel = 12) {
+  constructor(box = 180, parallel = 12, kept = 600) {
     this.box = box;
     this.parallel = parallel;
+    // Images kept for pages scrolled past, the least recently asked for
+    // given up first: a long scroll would otherwise keep one per page.
+    this.kept = kept;
     this.running = 0;
     this.queue = [];
     this.batch = 0;
@@ -166,12 +169,16 @@ export class ThumbnailRenderer {
   url(source, index, wanted = () => true) {
     const key = `${source.id}:${index}`;
     let p = this.cache.get(key);
-    if (!p) {
+    if (p) {
+      this.cache.delete(key);
+      this.cache.set(key, p);
+    } else {
       p = new Promise((resolve, reject) =>
         this.queue.push({ source, index, wanted, resolve, reject, batch: this.batch, seq: this.seq++ }),
       );
       this.cache.set(key, p);
-      p.catch(() => this.cache.delete(key));
+      p.catch(() => this.cache.get(key) === p && this.cache.delete(key));
+      this.trim();
       if (!this.batchOpen) {
         this.batchOpen = true;
         queueMicrotask(() => {
@@ -214,6 +221,14 @@ export class ThumbnailRenderer {
   async render(source, index) {
     const ratio = Math.min(2, window.devicePixelRatio || 1);
     return imageUrl(await engine.render(source.id, index, Math.round(this.box * ratio)));
+  }
+
+  trim() {
+    for (const [key, p] of this.cache) {
+      if (this.cache.size <= this.kept) break;
+      this.cache.delete(key);
+      p.then((url) => URL.revokeObjectURL(url), () => {});
+    }
   }
 
   settled() {
