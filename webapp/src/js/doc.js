@@ -123,7 +123,7 @@ export class Workbench {
     const doc = this.current();
     if (!doc || !keys.size) return -1;
     const next = moveKeys(doc.pages, keys, before);
-    if (next.map((p) => p.key).join() === doc.pages.map((p) => p.key).join()) return -1;
+    if (next.every((p, i) => p === doc.pages[i])) return -1;
     this.edit(() => next);
     return doc.pages.findIndex((p) => keys.has(p.key));
   }
