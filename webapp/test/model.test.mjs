@@ -9,6 +9,9 @@ import {
   pdfName,
   isPdfBytes,
   clickSelection,
+  packPages,
+  packedBuffers,
+  unpackPages,
 } from "../src/js/model.js";
 
 const list = (s) => [...s].map((key) => ({ key }));
@@ -73,4 +76,23 @@ test("click selection: only, toggle and range", () => {
   assert.equal(sel(clickSelection(pages, new Set("ab"), "a", "b", "toggle")), "a");
   assert.equal(sel(clickSelection(pages, new Set(), "d", "b", "range")), "bcd");
   assert.equal(sel(clickSelection(pages, new Set(), null, "b", "range")), "b");
+});
+
+test("a page list packed for the engine comes back as the pages it was made of, its arrays handed over whole", () => {
+  const pages = [
+    { key: "p1", src: "s1", index: 4, rotation: 0 },
+    { key: "p2", src: "s2", index: 0, rotation: 270 },
+    { key: "p3", src: null, index: -1, rotation: 90, blank: [612, 792.5] },
+    { key: "p4", src: "s1", index: 4, rotation: 180 },
+    { key: "p5", src: "s1", index: 99999 },
+  ];
+  const packed = packPages(pages);
+  assert.deepEqual(packed.srcs, ["s1", "s2"]);
+  const moved = structuredClone(packed, { transfer: packedBuffers(packed) });
+  assert.equal(packed.src.length, 0, "handed over, not copied");
+  assert.deepEqual(
+    unpackPages(moved),
+    pages.map((p) => ({ src: p.src, index: p.index, rotation: p.rotation || 0, blank: p.blank })),
+  );
+  assert.deepEqual(unpackPages(packPages([])), []);
 });

@@ -7,6 +7,7 @@ import { init } from "../vendor/pdfium/pdfium.js";
 import { PdfCore, EngineError } from "./pdfcore.js";
 import { makeFixturePdf } from "./fixture.js";
 import { PieceFlow } from "./pacing.js";
+import { unpackPages } from "./model.js";
 
 let core = null;
 // Set by a "cancel" message; the running production stops at its next step.
@@ -92,10 +93,14 @@ const ops = {
   unlock: async ({ src, password }) => opened(src, await orMended(src, password, () => core.unlock(src, password))),
   // Asked once the first screen is drawn: then the source's handle is
   // opened afresh, which gives back what the engine parsed so far.
+  // As [w, h] pairs in one typed array, handed over whole: 100,000 small
+  // arrays took the page's thread seconds to take in. 0 for a size not read.
   sizes: ({ src, from }) => {
     const sizes = core.pageSizes(src, from, core.pageCount(src));
     core.refresh(src);
-    return sizes;
+    const pairs = new Float32Array(2 * sizes.length);
+    sizes.forEach((s, i) => s && pairs.set(s, 2 * i));
+    return { value: pairs, transfer: [pairs.buffer] };
   },
   render: ({ src, index, box }) => {
     const r = core.render(src, index, box);
@@ -109,7 +114,7 @@ const ops = {
     const flow = new PieceFlow();
     handing = stream ? { id, flow } : null;
     try {
-      const pieces = await core.produce(pages, {
+      const pieces = await core.produce(unpackPages(pages), {
         names: new Map(names),
         title,
         onPiece: stream

@@ -1,6 +1,8 @@
 // The page's side of the document engine: a worker running PDFium
 // (engine-worker.js), asked through promises, and the thumbnail renderer.
 
+import { packPages, packedBuffers } from "./model.js";
+
 const WORKER_URL = new URL("./engine-worker.js", import.meta.url);
 
 export class EngineError extends Error {
@@ -98,7 +100,8 @@ class Engine {
     return this.call("ready");
   }
 
-  // Sizes of a source's pages from `from` on (open() gives the first ones).
+  // Sizes of a source's pages from `from` on (open() gives the first ones),
+  // as [w, h] pairs in a Float32Array.
   sizes(src, from) {
     return this.call("sizes", { src, from });
   }
@@ -114,9 +117,9 @@ class Engine {
   // return a promise that settles once the piece is passed on: the engine
   // writes only a few pieces ahead of those.
   produce(pages, names, title, onProgress, { onPiece, onRestart } = {}) {
-    const plain = pages.map((p) => ({ src: p.src, index: p.index, rotation: p.rotation || 0, blank: p.blank }));
+    const packed = packPages(pages);
     const stream = typeof onPiece === "function";
-    return this.call("produce", { pages: plain, names: [...names], title, stream }, { onProgress, onPiece, onRestart });
+    return this.call("produce", { pages: packed, names: [...names], title, stream }, { transfer: packedBuffers(packed), onProgress, onPiece, onRestart });
   }
 
   // Stops a running production at its next step; it rejects with "cancelled".

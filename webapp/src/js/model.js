@@ -124,3 +124,51 @@ export function formatDate(seconds, lang) {
   if (Number.isNaN(d.getTime())) return "";
   return new Intl.DateTimeFormat(lang, { dateStyle: "medium", timeStyle: "short" }).format(d);
 }
+
+// A page list as typed arrays, for the engine's worker: copying 100,000 page
+// objects to it held the page's thread for half a second, while typed arrays
+// are handed over whole. `src` numbers the sources in `srcs`, -1 for a blank
+// page, whose size is in `blank` ([w, h] at 2·i).
+export function packPages(pages) {
+  const n = pages.length;
+  const srcs = [];
+  const numbers = new Map();
+  const src = new Int32Array(n);
+  const index = new Int32Array(n);
+  const rotation = new Int16Array(n);
+  const blank = new Float64Array(2 * n);
+  for (let i = 0; i < n; i++) {
+    const p = pages[i];
+    if (p.blank) {
+      src[i] = -1;
+      blank[2 * i] = p.blank[0];
+      blank[2 * i + 1] = p.blank[1];
+    } else {
+      let k = numbers.get(p.src);
+      if (k === undefined) {
+        k = srcs.length;
+        numbers.set(p.src, k);
+        srcs.push(p.src);
+      }
+      src[i] = k;
+    }
+    index[i] = p.index;
+    rotation[i] = p.rotation || 0;
+  }
+  return { srcs, src, index, rotation, blank };
+}
+
+// The buffers packPages() fills, to hand over rather than copy.
+export const packedBuffers = (packed) => [packed.src.buffer, packed.index.buffer, packed.rotation.buffer, packed.blank.buffer];
+
+// The page list packPages() packed: [{src, index, rotation, blank}].
+export function unpackPages({ srcs, src, index, rotation, blank }) {
+  const pages = new Array(src.length);
+  for (let i = 0; i < src.length; i++) {
+    pages[i] =
+      src[i] < 0
+        ? { src: null, index: index[i], rotation: rotation[i], blank: [blank[2 * i], blank[2 * i + 1]] }
+        : { src: srcs[src[i]], index: index[i], rotation: rotation[i], blank: undefined };
+  }
+  return pages;
+}
