@@ -68,7 +68,9 @@ test("closing frees only the sources nothing else uses, undo history included", 
 test("duplicate puts each copy after its page; a blank page takes its neighbour's size as shown", () => {
   const wb = new Workbench();
   const src = wb.reserveSource();
-  wb.addSource(src, "a.pdf", 3, [[300, 400], [310, 400], [320, 400]]);
+  // The first page's size comes with the file, the others later from the engine.
+  wb.addSource(src, "a.pdf", 3, [[300, 400]]);
+  wb.setSizes(src, 1, new Float32Array([310, 400, 320, 400]));
   wb.rotate(wb.keysAt(1), 90);
   assert.ok(wb.duplicate(wb.keysAt([0, 1])));
   assert.deepEqual(wb.current().pages.map((p) => `${p.index}@${p.rotation}`), ["0@0", "0@0", "1@90", "1@90", "2@0"]);
@@ -82,6 +84,10 @@ test("duplicate puts each copy after its page; a blank page takes its neighbour'
   wb.undo();
   wb.undo();
   assert.equal(wb.current().pages.length, 5);
+  // Beside a page whose size is not known yet: A4.
+  wb.addSource(wb.reserveSource(), "b.pdf", 2, [[500, 500]]);
+  const unknown = wb.insertBlank(2);
+  assert.deepEqual(wb.current().pages.find((p) => p.key === unknown).blank, [595.28, 841.89]);
 });
 
 test("split: every N pages, or before each selected page; parts named after their pages", () => {

@@ -34,9 +34,13 @@ export class Workbench {
   }
 
   // Adds an opened file and a document of all its pages; returns the document.
-  // `sizes`: each page's [width, height] in points as shown, when known.
+  // `sizes`: the first pages' [width, height] in points as shown, when
+  // known; setSizes() gives the others. They are kept as pairs in one typed
+  // array: 100,000 small arrays weigh on the page's memory and collector.
   addSource(id, name, pageCount, sizes = null) {
-    this.sources.set(id, { id, name, pageCount, sizes });
+    const packed = new Float32Array(2 * pageCount);
+    (sizes ?? []).slice(0, pageCount).forEach(([w, h], i) => packed.set([w, h], 2 * i));
+    this.sources.set(id, { id, name, pageCount, sizes: packed });
     const pages = [];
     for (let i = 0; i < pageCount; i++) pages.push({ key: this.newId("p"), src: id, index: i, rotation: 0 });
     return this.addDoc(pdfName(name), pages);
@@ -84,14 +88,16 @@ export class Workbench {
 
   // ---- Page edits on the current document; each can be undone ----
 
-  edit(change) {
+  // `sameKeys`: the edit keeps every page (a rotation), so the selection
+  // and the focus need no tidying, a pass over every page fewer.
+  edit(change, sameKeys = false) {
     const doc = this.current();
     if (!doc) return false;
     const next = change(doc.pages);
     doc.undo.push(doc.pages);
     if (doc.undo.length > UNDO_DEPTH) doc.undo.shift();
     doc.pages = next;
-    this.tidy(doc);
+    if (!sameKeys) this.tidy(doc);
     return true;
   }
 
@@ -103,7 +109,7 @@ export class Workbench {
 
   rotate(keys, delta) {
     if (!keys.size) return false;
-    return this.edit((pages) => pages.map((p) => (keys.has(p.key) ? { ...p, rotation: normRotation(p.rotation + delta) } : p)));
+    return this.edit((pages) => pages.map((p) => (keys.has(p.key) ? { ...p, rotation: normRotation(p.rotation + delta) } : p)), true);
   }
 
   remove(keys) {
@@ -150,9 +156,19 @@ export class Workbench {
   // A page's size in points as shown, when known.
   pageSize(page) {
     if (page.blank) return page.blank;
-    const size = this.sources.get(page.src)?.sizes?.[page.index];
-    if (!size) return A4;
-    return page.rotation % 180 ? [size[1], size[0]] : size;
+    const sizes = this.sources.get(page.src)?.sizes;
+    const w = sizes?.[2 * page.index];
+    const h = sizes?.[2 * page.index + 1];
+    if (!(w > 0 && h > 0)) return A4;
+    return page.rotation % 180 ? [h, w] : [w, h];
+  }
+
+  // The sizes of a source's pages from `from` on, as [w, h] pairs in a
+  // typed array (the engine's answer); a size it could not read stays unknown.
+  setSizes(id, from, pairs) {
+    const sizes = this.sources.get(id)?.sizes;
+    if (!sizes || from < 0) return;
+    sizes.set(pairs.subarray(0, Math.max(0, sizes.length - 2 * from)), 2 * from);
   }
 
   undo() {

@@ -105,10 +105,7 @@ async function openBytes(name, bytes) {
     cards
       .afterFirstScreen(doc)
       .then(() => engine.sizes(src, opened.sizes.length))
-      .then((rest) => {
-        // One by one: a spread of 100,000 sizes outgrows the call stack.
-        for (const size of rest) source.sizes.push(size);
-      })
+      .then((rest) => wb.setSizes(src, opened.sizes.length, rest))
       .catch(() => {});
   }
   return doc;
@@ -245,8 +242,11 @@ function insertBlank(at) {
   return key;
 }
 
+// The selected pages' keys, in no order: what the edits ask. The edits keep
+// the selection within the document's pages; a copy of it costs less than
+// finding each page of a large document in it.
 function selectedKeys(doc = currentDoc()) {
-  return wb.selectedKeys(doc);
+  return new Set(doc?.selected ?? []);
 }
 
 function select(key, mode) {
@@ -855,7 +855,7 @@ function wire() {
   }
   setupGrid($("pages"), {
     keys: () => currentDoc()?.pages.map((p) => p.key) ?? [],
-    selected: () => selectedKeys(),
+    selected: () => currentDoc()?.selected ?? new Set(),
     get focusKey() {
       return state.focusKey;
     },
