@@ -18,34 +18,55 @@ const f2 = (x) => Number(x).toFixed(2);
 const verdict = (ok) => (ok ? "met" : "NOT met");
 const wrong = [...(r.errors ?? [])];
 
-console.log("\n-- open: bytes in the page to page count, and to the first twelve thumbnails drawn");
-for (const d of r.docs) {
-  console.log(`${d.name.padEnd(8)} ${f1(d.size / MiB).padStart(6)} MiB ${String(d.pages).padStart(5)} pages  count ${f1(d.count_ms).padStart(7)} ms  thumbnails ${f1(d.thumbs_ms).padStart(7)} ms`);
-}
-const first = r.docs[0];
-const ratio = first.thumbs_ms / Number(f.pdftoppm_ms);
-console.log(`pdftoppm, the same twelve thumbnails of ${first.name} (median of 5): ${f.pdftoppm_ms} ms`);
-console.log(`ratio (open to first screen / pdftoppm): ${f2(ratio)}  goal <= 4: ${verdict(ratio <= 4)}`);
-
 const pages = r.docs.reduce((n, d) => n + d.pages, 0);
-const saveRatio = r.save_ms / Number(f.qpdf_ms);
-console.log(`\n-- merge and save: ${r.docs.length} documents, ${pages} pages`);
-console.log(`workbench (Save… to the file written): ${f1(r.save_ms)} ms; qpdf --empty --pages: ${f.qpdf_ms} ms`);
-console.log(`ratio: ${f2(saveRatio)}  goal <= 1.5: ${verdict(saveRatio <= 1.5)}`);
-console.log(`saved: ${f.saved_pages} pages, ${f.saved_outline_top} top-level bookmarks`);
+if (r.docs.length) {
+  console.log("\n-- open: bytes in the page to page count, and to the first twelve thumbnails drawn");
+  for (const d of r.docs) {
+    console.log(`${d.name.padEnd(8)} ${f1(d.size / MiB).padStart(6)} MiB ${String(d.pages).padStart(5)} pages  count ${f1(d.count_ms).padStart(7)} ms  thumbnails ${f1(d.thumbs_ms).padStart(7)} ms`);
+  }
+  const first = r.docs[0];
+  const ratio = first.thumbs_ms / Number(f.pdftoppm_ms);
+  console.log(`pdftoppm, the same twelve thumbnails of ${first.name} (median of 5): ${f.pdftoppm_ms} ms`);
+  console.log(`ratio (open to first screen / pdftoppm): ${f2(ratio)}  goal <= 4: ${verdict(ratio <= 4)}`);
 
-const input = Number(f.input_bytes);
-const idle = Number(f.web_idle_kb) * 1024;
-const peak = Number(f.web_peak_kb) * 1024;
-const factor = (peak - idle) / input;
-const read = Number(f.web_read_kb) * 1024;
-console.log(`\n-- memory of the web process (VmRSS idle; VmHWM from the files read, as Files, to the end of the save)`);
-console.log(`idle ${f1(idle / MiB)} MiB, files read ${f1(read / MiB)} MiB, peak ${f1(peak / MiB)} MiB, input ${f1(input / MiB)} MiB`);
-console.log(`peak = idle + ${f2(factor)} x input  goal <= 6: ${verdict(factor <= 6)}`);
+  const saveRatio = r.save_ms / Number(f.qpdf_ms);
+  console.log(`\n-- merge and save: ${r.docs.length} documents, ${pages} pages`);
+  console.log(`workbench (Save… to the file written): ${f1(r.save_ms)} ms; qpdf --empty --pages: ${f.qpdf_ms} ms`);
+  console.log(`ratio: ${f2(saveRatio)}  goal <= 1.5: ${verdict(saveRatio <= 1.5)}`);
+  console.log(`saved: ${f.saved_pages} pages, ${f.saved_outline_top} top-level bookmarks`);
 
-if (Number(f.saved_pages) !== pages) wrong.push(`saved ${f.saved_pages} pages of ${pages}`);
-if (Number(f.qpdf_pages) !== pages) wrong.push(`qpdf wrote ${f.qpdf_pages} pages of ${pages}`);
-if (f.saved_check === "failed") wrong.push("qpdf --check failed on the saved document");
+  const input = Number(f.input_bytes);
+  const idle = Number(f.web_idle_kb) * 1024;
+  const peak = Number(f.web_peak_kb) * 1024;
+  const factor = (peak - idle) / input;
+  const read = Number(f.web_read_kb) * 1024;
+  console.log(`\n-- memory of the web process (VmRSS idle; VmHWM from the files read, as Files, to the end of the save)`);
+  console.log(`idle ${f1(idle / MiB)} MiB, files read ${f1(read / MiB)} MiB, peak ${f1(peak / MiB)} MiB, input ${f1(input / MiB)} MiB`);
+  console.log(`peak = idle + ${f2(factor)} x input  goal <= 6: ${verdict(factor <= 6)}`);
+  if (Number(f.saved_pages) !== pages) wrong.push(`saved ${f.saved_pages} pages of ${pages}`);
+  if (Number(f.qpdf_pages) !== pages) wrong.push(`qpdf wrote ${f.qpdf_pages} pages of ${pages}`);
+  if (f.saved_check === "failed") wrong.push("qpdf --check failed on the saved document");
+}
+
+if (r.large) {
+  const L = r.large;
+  const kb = (name) => (f[`large_${name.replaceAll("-", "_")}_kb`] ?? "").split(" ").map((v) => f1(Number(v) / 1024));
+  console.log(`\n-- a large document: ${L.pages} pages, ${f1(L.size / MiB)} MiB; page count in ${f1(L.count_ms)} ms`);
+  console.log("step         time ms  longest hold ms  cards built  web process MiB (now, peak since read)");
+  for (const st of L.steps) {
+    const [now, peak] = kb(st.name);
+    console.log(`${st.name.padEnd(12)} ${f1(st.ms).padStart(7)}  ${f1(st.longest_ms).padStart(15)}  ${String(st.cards).padStart(11)}  ${now ?? ""} / ${peak ?? ""}`);
+  }
+  const longest = Math.max(L.longest_ms ?? 0, ...L.steps.map((st) => st.longest_ms));
+  if (L.holds?.length) console.log(`holds over 50 ms (step, ms): ${L.holds.join(", ")}`);
+  console.log(`memory when read: ${f1(Number(f.large_read_kb) / 1024)} MiB`);
+  console.log(`longest hold of the page's thread, steps and between: ${f1(longest)} ms  goal <= 100: ${verdict(longest <= 100)}`);
+  if (Number(f.large_saved_pages) !== L.pages) wrong.push(`the large document saved ${f.large_saved_pages} pages of ${L.pages}`);
+}
+if (r.liar) {
+  console.log(`\n-- a one-page file claiming 1,000,000 pages: opened in ${f1(r.liar.ms)} ms with ${r.liar.pages} page(s), ${r.liar.cards} card(s) built`);
+  if (r.liar.pages !== 1) wrong.push(`the file claiming a million pages opened with ${r.liar.pages}`);
+}
 if (wrong.length) {
   console.log("\nWRONG:\n  " + wrong.join("\n  "));
   process.exit(1);

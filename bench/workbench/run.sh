@@ -14,9 +14,16 @@
 # engine's worker counts its WebAssembly memory in that). Compare medians of
 # several runs on one machine.
 #
+# Then a large document, the first page of the first document (or of a
+# fixture) copied QUIBRA_BENCH_LARGE times (default 100,000; 0 skips it), is
+# opened, scrolled, selected, rotated, shown large and saved, each step with
+# the longest time the page's thread was held; and a one-page file whose page
+# tree claims a million pages is opened.
+#
 # Usage: bench/workbench/run.sh [BUILD_DIR]   (default ./build; builds nothing)
-# QUIBRA_BENCH_DOCS="a.pdf b.pdf c.pdf" takes other documents; otherwise the
-# package is downloaded once into QUIBRA_BENCH_CACHE (default ~/.cache/quibra-bench).
+# QUIBRA_BENCH_DOCS="a.pdf b.pdf c.pdf" takes other documents, "none" none;
+# otherwise the package is downloaded once into QUIBRA_BENCH_CACHE (default
+# ~/.cache/quibra-bench), where the large document is kept too.
 set -euo pipefail
 
 BUILD=$(cd "${1:-build}" && pwd)
@@ -27,9 +34,10 @@ for tool in pdftoppm qpdf node; do
   command -v "$tool" > /dev/null || { echo "bench: $tool is needed" >&2; exit 1; }
 done
 
+CACHE=${QUIBRA_BENCH_CACHE:-$HOME/.cache/quibra-bench}
+mkdir -p "$CACHE"
+CACHE=$(cd "$CACHE" && pwd)
 if [ -z "${QUIBRA_BENCH_DOCS:-}" ]; then
-  CACHE=${QUIBRA_BENCH_CACHE:-$HOME/.cache/quibra-bench}
-  mkdir -p "$CACHE"
   D=$CACHE/usr/share/doc/texlive-doc
   if [ ! -f "$D/latex/mercatormap/mercatormap.pdf" ]; then
     (cd "$CACHE" && apt-get download texlive-pictures-doc > /dev/null && dpkg-deb -x texlive-pictures-doc_*.deb . &&
@@ -45,10 +53,33 @@ in_own_session "$BUILD"
 private_home quibra-bench-wb
 ms_since() { echo "$(( ($(date +%s%N) - $1) / 1000000 ))"; }
 
-read -r -a DOCS <<< "$QUIBRA_BENCH_DOCS"
+DOCS=()
+[ "$QUIBRA_BENCH_DOCS" = none ] || read -r -a DOCS <<< "$QUIBRA_BENCH_DOCS"
 FIG=$WORK/figures.txt
 : > "$FIG"
+LARGE=${QUIBRA_BENCH_LARGE:-100000}
 
+# The large document and the one that claims a million pages, from one page.
+if [ ${#DOCS[@]} -gt 0 ]; then
+  qpdf --empty --pages "${DOCS[0]}" 1 -- "$WORK/one.pdf" 2> /dev/null || [ $? -eq 3 ]
+else
+  node "$HERE/../../webapp/test/make-fixture.mjs" "$WORK/one.pdf" 1 A
+fi
+if [ "$LARGE" -gt 0 ]; then
+  BIG=$CACHE/large-$LARGE-$(cksum < "$WORK/one.pdf" | cut -d' ' -f1).pdf
+  if [ ! -f "$BIG" ]; then
+    # The page list in an argument file: 100,000 numbers outgrow a command line.
+    node -e 'console.log(["--empty", "--pages", process.argv[1], Array(Number(process.argv[2])).fill(1).join(","), "--", process.argv[3]].join("\n"))' \
+      "$WORK/one.pdf" "$LARGE" "$BIG.part" > "$WORK/large.args"
+    qpdf "@$WORK/large.args" 2> /dev/null || [ $? -eq 3 ]
+    mv "$BIG.part" "$BIG"
+  fi
+  echo "large_source_pages=$(qpdf --show-npages "$BIG")" >> "$FIG"
+fi
+qpdf --qdf --object-streams=disable "$WORK/one.pdf" "$WORK/one-qdf.pdf" 2> /dev/null || [ $? -eq 3 ]
+sed 's|^  /Count 1$|  /Count 1000000|' "$WORK/one-qdf.pdf" | fix-qdf > "$WORK/liar.pdf"
+
+if [ ${#DOCS[@]} -gt 0 ]; then
 # Baselines, in the same run.
 # pdftoppm: the median of five runs.
 runs=()
@@ -63,6 +94,7 @@ qpdf --empty --pages "${DOCS[@]}" -- "$WORK/qpdf.pdf" 2> /dev/null || [ $? -eq 3
 echo "qpdf_ms=$(ms_since "$t")" >> "$FIG"
 echo "qpdf_pages=$(qpdf --show-npages "$WORK/qpdf.pdf")" >> "$FIG"
 rm -f "$WORK"/thumb* "$WORK/qpdf.pdf"
+fi
 
 R=$WORK/run
 A=$R/dati-prova/archivio
@@ -72,9 +104,13 @@ for d in "${DOCS[@]}"; do
   i=$((i + 1))
   cp "$d" "$A/$i.pdf"
 done
-echo "input_bytes=$(cat "${DOCS[@]}" | wc -c)" >> "$FIG"
+echo "input_bytes=$(cat "${DOCS[@]}" /dev/null | wc -c)" >> "$FIG"
+[ "$LARGE" -gt 0 ] && cp "$BIG" "$A/large.pdf"
+cp "$WORK/liar.pdf" "$A/liar.pdf"
 
-launch_app "$R" "$HERE/bench.js" 600
+# The window shown, as a user has it: a hidden one neither paints nor
+# scrolls, and its thread's work would look lighter than it is.
+launch_app "$R" "$HERE/bench.js" 900 QUIBRA_SELFTEST_SHOW=1
 app_pid "$R"
 WEB=""
 on_mark() {
@@ -90,15 +126,27 @@ on_mark() {
       reset_peak "$WEB"
       ;;
     "mark done") echo "web_peak_kb=$(status_kb "$WEB" VmHWM)" >> "$FIG" ;;
+    "mark large-read")
+      echo "large_read_kb=$(status_kb "$WEB" VmRSS)" >> "$FIG"
+      reset_peak "$WEB"
+      ;;
+    "mark large-"*) echo "${1#mark }_kb=$(status_kb "$WEB" VmRSS) $(status_kb "$WEB" VmHWM)" | tr - _ >> "$FIG" ;;
     *) echo "at_${1#mark }=$(status_kb "$WEB" VmRSS) $(status_kb "$WEB" VmHWM)" >> "$FIG" ;;
   esac
 }
 follow_marks "$R" "$APP_PID" on_mark
 finish_app "$R"
-saved=$(node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1])).saved?.path ?? "")' "$R/result.json")
-[ -f "$saved" ] || die "the merged document was not written"
-echo "saved_pages=$(qpdf --show-npages "$saved")" >> "$FIG"
-qpdf --check "$saved" > /dev/null 2>&1 || [ $? -eq 3 ] || echo "saved_check=failed" >> "$FIG"
-echo "saved_outline_top=$(qpdf --json=2 --json-key=outlines "$saved" | node -e 'let s="";process.stdin.on("data",d=>s+=d).on("end",()=>console.log(JSON.parse(s).outlines.length))')" >> "$FIG"
+saved_path() { node -e 'const r = JSON.parse(require("fs").readFileSync(process.argv[1])); console.log((process.argv[2] ? r.large?.saved : r.saved)?.path ?? "")' "$R/result.json" "$@"; }
+if [ ${#DOCS[@]} -gt 0 ]; then
+  saved=$(saved_path)
+  [ -f "$saved" ] || die "the merged document was not written"
+  echo "saved_pages=$(qpdf --show-npages "$saved")" >> "$FIG"
+  qpdf --check "$saved" > /dev/null 2>&1 || [ $? -eq 3 ] || echo "saved_check=failed" >> "$FIG"
+  echo "saved_outline_top=$(qpdf --json=2 --json-key=outlines "$saved" | node -e 'let s="";process.stdin.on("data",d=>s+=d).on("end",()=>console.log(JSON.parse(s).outlines.length))')" >> "$FIG"
+fi
+if [ "$LARGE" -gt 0 ]; then
+  saved=$(saved_path large)
+  [ -f "$saved" ] && echo "large_saved_pages=$(qpdf --show-npages "$saved")" >> "$FIG"
+fi
 grep '^at_' "$FIG" || true
 node "$HERE/report.mjs" "$R/result.json" "$FIG"
