@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "base/base64.h"
 
@@ -76,6 +77,43 @@ std::vector<FileDaAprire> fileLocali(const std::vector<std::string>& uris) {
   return out;
 }
 
+FileAPezzi::FileAPezzi(int fd, std::string nome, std::uint64_t maxFile, std::uint64_t pezzo)
+    : fd_(fd), nome_(std::move(nome)), maxFile_(maxFile), pezzo_(pezzo) {}
+
+FileAPezzi::~FileAPezzi() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileAPezzi::pezzo(std::string& b64) {
+  if (fine_ || fallito_ || troppoGrande_) return false;
+  try {
+    std::string dati(static_cast<std::size_t>(pezzo_), '\0');
+    std::size_t got = 0;
+    while (got < dati.size()) {
+      ssize_t r = ::read(fd_, dati.data() + got, dati.size() - got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) {
+        fallito_ = true;
+        return false;
+      }
+      if (r == 0) break;
+      got += static_cast<std::size_t>(r);
+    }
+    letti_ += got;
+    // It grew while it was read.
+    if (letti_ > maxFile_) {
+      troppoGrande_ = true;
+      return false;
+    }
+    fine_ = got < dati.size();
+    b64 = base64Encode(reinterpret_cast<const unsigned char*>(dati.data()), got);
+    return true;
+  } catch (const std::bad_alloc&) {
+    fallito_ = true;
+    return false;
+  }
+}
+
 LettoreFileAperti::LettoreFileAperti(std::vector<FileDaAprire> file, std::uint64_t maxFile,
                                      std::uint64_t maxGruppo)
     : file_(std::move(file)), maxFile_(maxFile), maxGruppo_(maxGruppo) {}
@@ -116,8 +154,14 @@ GruppoFile LettoreFileAperti::prossimo() {
       continue;
     }
     // A file that would overflow this call starts the next one; it is
-    // opened again then.
+    // opened again then. One larger than a call goes alone, in pieces.
     if (!g.voci.empty() && byte + dimensione > maxGruppo_) break;
+    if (dimensione > maxGruppo_) {
+      ++prossimoFile_;
+      letti_.insert(chiave);
+      g.grande = std::make_unique<FileAPezzi>(std::exchange(d.fd, -1), std::move(nome), maxFile_, maxGruppo_);
+      return g;
+    }
     ++prossimoFile_;
     letti_.insert(chiave);
     // A file too large for the memory left is skipped like an unreadable one.

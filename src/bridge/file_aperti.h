@@ -2,11 +2,14 @@
 // Files opened with the app from the system, read for the page: only local
 // files, and only regular ones, so that nothing waits on a network share, a
 // pipe or a device. Every size is bounded: a file above kFileApertoMax is not
-// read at all, and a batch reaches the page in groups of about
-// kGruppoFileMax bytes, so neither the host nor the page ever holds a whole
-// batch as one text. The shell runs the reading off the main thread; nothing
-// here touches GTK or WebKit.
+// read at all, and every page call carries at most kGruppoFileMax bytes of
+// files (as Base64, a third more): small files share a call, a larger one
+// goes in pieces of that size, so neither the host nor the page ever holds a
+// whole batch, and handing a call over (which holds the window while WebKit
+// copies its text) stays short. The shell runs the reading off the main
+// thread; nothing here touches GTK or WebKit.
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -19,9 +22,11 @@ namespace quibra {
 // characters, and its bytes in the PDF engine's memory, which WebAssembly caps
 // at 2 GiB together with everything the engine builds from them.
 inline constexpr std::uint64_t kFileApertoMax = std::uint64_t{1} << 30;
-// File bytes per page call. Smaller files share a call up to this much; a
-// larger one goes alone.
-inline constexpr std::uint64_t kGruppoFileMax = std::uint64_t{32} << 20;
+// File bytes per page call: about 80 ms of the window's time for WebKit to
+// take in. Smaller files share a call up to this much; a larger one goes
+// alone, in pieces of this size. A multiple of 3, so that the pieces' Base64
+// texts join into the file's.
+inline constexpr std::uint64_t kGruppoFileMax = std::uint64_t{6} << 20;
 
 struct FileDaAprire {
   std::string percorso;  // local path
@@ -45,10 +50,40 @@ struct VoceFile {
   std::string b64;
 };
 
+// A file larger than one call, read piece by piece. Blocking: call pezzo()
+// on a worker thread, one call at a time.
+class FileAPezzi {
+ public:
+  FileAPezzi(int fd, std::string nome, std::uint64_t maxFile, std::uint64_t pezzo);
+  ~FileAPezzi();
+  FileAPezzi(const FileAPezzi&) = delete;
+  FileAPezzi& operator=(const FileAPezzi&) = delete;
+
+  const std::string& nome() const { return nome_; }
+  // The next piece's Base64 text: every piece but the last holds exactly
+  // `pezzo` bytes; after the last (which may be empty) fine() is true.
+  // False after a read error (fallito()) or once the file has grown above
+  // the bound (troppoGrande()): what was handed over is to be dropped.
+  [[nodiscard]] bool pezzo(std::string& b64);
+  [[nodiscard]] bool fine() const { return fine_; }
+  [[nodiscard]] bool fallito() const { return fallito_; }
+  [[nodiscard]] bool troppoGrande() const { return troppoGrande_; }
+
+ private:
+  int fd_;
+  std::string nome_;
+  std::uint64_t maxFile_;
+  std::uint64_t pezzo_;
+  std::uint64_t letti_ = 0;
+  bool fine_ = false, fallito_ = false, troppoGrande_ = false;
+};
+
 // What one page call carries, and the files of the batch met meanwhile that
-// are too large to be handed over.
+// are too large to be handed over. A large file comes alone, in `grande`,
+// with no voci.
 struct GruppoFile {
   std::vector<VoceFile> voci;
+  std::unique_ptr<FileAPezzi> grande;
   std::vector<std::string> troppoGrandi;  // names, as in VoceFile
 };
 
@@ -65,8 +100,8 @@ class LettoreFileAperti {
 
   [[nodiscard]] bool finito() const { return prossimoFile_ >= file_.size(); }
   // The next group: files in order while their bytes stay within the group
-  // bound (always at least one file that reads). Empty voci when the rest
-  // of the batch holds nothing to hand over.
+  // bound, or one file above it, to be read in pieces. Neither, when the
+  // rest of the batch holds nothing to hand over.
   [[nodiscard]] GruppoFile prossimo();
 
  private:

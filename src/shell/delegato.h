@@ -85,6 +85,9 @@ class AppDelegate {
   void deliverOpenFiles();
   void consegnaLetture();
   void consegnaGruppo(LetturaFile& lettura);
+  void consegnaPezzo(LetturaFile& lettura);
+  void chiamaPagina(const std::string& corpo, GVariant* argomenti);
+  void prossimaConsegna();
   // Tells the user which files were not opened for their size.
   void avvisaTroppoGrandi(const std::vector<std::string>& nomi);
 
@@ -121,7 +124,7 @@ class AppDelegate {
   std::vector<std::string> pendingOpen_;  // file URIs, in arrival order
   // Opened files being read, oldest batch first.
   std::deque<std::shared_ptr<LetturaFile>> letture_;
-  // A group of them is being read or is with the page.
+  // A call's worth of them is being read or is with the page.
   bool consegnaInCorso_ = false;
   bool loaded_ = false;
   // The drop whose list of files was asked for, until it arrives.

@@ -34,21 +34,41 @@ class FileApertiTest : public ::testing::Test {
   fs::path dir;
 };
 
+std::string decodifica(const std::string& b64) {
+  gsize n = 0;
+  guchar* dati = g_base64_decode(b64.c_str(), &n);
+  std::string out(reinterpret_cast<char*>(dati), n);
+  g_free(dati);
+  return out;
+}
+
 // The whole batch as the page gets it: calls split by "|", files by ",",
-// each "name=content"; then "too large:" and the names refused for size.
+// each "name=content"; a file in pieces as "name=content (n pieces)", its
+// pieces' texts joined as the page joins them; then "too large:" and the
+// names refused for size.
 std::string leggiTutto(LettoreFileAperti& lettore) {
   std::string out, grandi;
   while (!lettore.finito()) {
     GruppoFile g = lettore.prossimo();
     for (const auto& n : g.troppoGrandi) grandi += " " + n;
+    if (g.grande) {
+      std::string b64, pezzo;
+      int pezzi = 0;
+      while (g.grande->pezzo(pezzo)) {
+        b64 += pezzo;
+        ++pezzi;
+        if (g.grande->fine()) break;
+      }
+      if (g.grande->troppoGrande()) grandi += " " + g.grande->nome();
+      if (!g.grande->fine()) continue;
+      out += (out.empty() ? "" : "|") + g.grande->nome() + "=" + decodifica(b64) + " (" +
+             std::to_string(pezzi) + " pieces)";
+      continue;
+    }
     if (g.voci.empty()) continue;
     if (!out.empty()) out += "|";
-    for (std::size_t i = 0; i < g.voci.size(); ++i) {
-      gsize n = 0;
-      guchar* dati = g_base64_decode(g.voci[i].b64.c_str(), &n);
-      out += (i ? "," : "") + g.voci[i].nome + "=" + std::string(reinterpret_cast<char*>(dati), n);
-      g_free(dati);
-    }
+    for (std::size_t i = 0; i < g.voci.size(); ++i)
+      out += (i ? "," : "") + g.voci[i].nome + "=" + decodifica(g.voci[i].b64);
   }
   return grandi.empty() ? out : out + " too large:" + grandi;
 }
@@ -114,10 +134,7 @@ TEST(LettoreFileAperti, ReadsToTheEndWhateverTheSizeSays) {
   LettoreFileAperti lettore(std::vector<FileDaAprire>{{"/proc/self/status", "status"}});
   GruppoFile g = lettore.prossimo();
   ASSERT_EQ(g.voci.size(), 1u);
-  gsize n = 0;
-  guchar* dati = g_base64_decode(g.voci[0].b64.c_str(), &n);
-  const std::string testo(reinterpret_cast<char*>(dati), n);
-  g_free(dati);
+  const std::string testo = decodifica(g.voci[0].b64);
   EXPECT_EQ(testo.rfind("Name:", 0), 0u) << testo;
   EXPECT_NE(testo.find("\nVmPeak:"), std::string::npos);
   // Within the bound: more than it allows is not handed over.
@@ -153,12 +170,37 @@ TEST_F(FileApertiTest, GroupsAreBoundedAndKeepTheOrder) {
   scrivi("grande", std::string(30, 'g'));
   scrivi("troppo", std::string(101, 't'));
   scrivi("d", "de");
-  // Files share a call up to 10 bytes; a larger one goes alone; one above
-  // 100 bytes is not read and is named.
-  EXPECT_EQ(leggiTutto({file("a"), file("b"), file("c"), file("grande"), file("troppo"), file("d")}, 100, 10),
-            "a=1234,b=5678|c=9abc|grande=" + std::string(30, 'g') + "|d=de too large: troppo");
-  EXPECT_EQ(leggiTutto({file("grande"), file("a")}, 100, 10), "grande=" + std::string(30, 'g') + "|a=1234");
-  EXPECT_EQ(leggiTutto({file("troppo")}, 100, 10), " too large: troppo");
+  scrivi("esatto", std::string(12, 'e'));
+  // Files share a call up to 12 bytes; a larger one goes alone, in pieces of
+  // 12 bytes (the last may be empty); one above 100 bytes is not read and is
+  // named.
+  EXPECT_EQ(leggiTutto({file("a"), file("b"), file("c"), file("grande"), file("troppo"), file("d")}, 100, 12),
+            "a=1234,b=5678,c=9abc|grande=" + std::string(30, 'g') + " (3 pieces)|d=de too large: troppo");
+  EXPECT_EQ(leggiTutto({file("a"), file("grande"), file("b")}, 100, 12),
+            "a=1234|grande=" + std::string(30, 'g') + " (3 pieces)|b=5678");
+  EXPECT_EQ(leggiTutto({file("esatto"), file("a"), file("b"), file("c"), file("d")}, 100, 12),
+            "esatto=eeeeeeeeeeee|a=1234,b=5678,c=9abc|d=de");
+  scrivi("esatto", std::string(24, 'e'));
+  EXPECT_EQ(leggiTutto({file("esatto")}, 100, 12), "esatto=" + std::string(24, 'e') + " (3 pieces)");
+  EXPECT_EQ(leggiTutto({file("troppo")}, 100, 12), " too large: troppo");
+}
+
+// A file that grows above the bound while its pieces are read is dropped
+// and named.
+TEST_F(FileApertiTest, AFileGrowingAboveTheBoundIsDropped) {
+  scrivi("cresce", std::string(30, 'c'));
+  LettoreFileAperti lettore({file("cresce")}, 40, 12);
+  GruppoFile g = lettore.prossimo();
+  ASSERT_TRUE(g.grande);
+  std::string pezzo;
+  ASSERT_TRUE(g.grande->pezzo(pezzo));
+  EXPECT_EQ(decodifica(pezzo), std::string(12, 'c'));
+  std::ofstream(dir / "cresce", std::ios::app) << std::string(30, 'c');
+  ASSERT_TRUE(g.grande->pezzo(pezzo));
+  ASSERT_TRUE(g.grande->pezzo(pezzo));
+  EXPECT_FALSE(g.grande->pezzo(pezzo));
+  EXPECT_TRUE(g.grande->troppoGrande());
+  EXPECT_FALSE(g.grande->fine());
 }
 
 // Above the real bound a file is refused from its size, without reading it

@@ -29,8 +29,10 @@ cat "$WORK/r1/result.json"; echo
 head -c 30000000 /dev/zero > "$WORK/docs/big.pdf"
 # Every argument is a file, one that begins with a dash too (relative to the
 # folder the launch runs in); a first "--" is only dropped. Files go in calls
-# of bounded size: two 20 MB files do not share one, and a file named again
-# in the same launch goes once. A file above the bound (sparse: no disk) is
+# of bounded size: a 20 MB file goes alone, in pieces that the page gets
+# joined, and a file named again in the same launch goes once. The page
+# was told more would follow venti-b.pdf; as the last file was one already
+# read, an empty call ends the batch. A file above the bound (sparse: no disk) is
 # not handed over, and an alert says so.
 printf 'dash' > "$WORK/docs/-report.pdf"
 head -c 20000000 /dev/zero > "$WORK/docs/venti-a.pdf"
@@ -53,6 +55,6 @@ fi
 finish_selftest "$WORK/r2"
 cat "$WORK/r2/result.json"; echo
 [ "$(json_get "$WORK/r2/result.json" calls)" = '[[["big.pdf","bytes:30000000"]],[["same.pdf","second"]],'\
-'[["-report.pdf","dash"],["venti-a.pdf","bytes:20000000"]],[["venti-b.pdf","bytes:20000000"]],'\
+'[["-report.pdf","dash"]],[["venti-a.pdf","bytes:20000000"]],[["venti-b.pdf","bytes:20000000"]],[],'\
 '[["-report.pdf","dash"]]]' ] || fail "files from later launches"
 echo OK

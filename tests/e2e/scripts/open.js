@@ -1,5 +1,6 @@
 // Files opened with the app reach window.quibraOpen: names without folders,
-// contents in Base64, unreadable files skipped, one call per batch.
+// contents in Base64, unreadable files skipped, each batch in calls of
+// bounded size.
 const api = window.pywebview.api;
 // The test page's module may run after the load has been reported finished.
 for (let i = 0; i < 200 && !window.__registro; i++) await new Promise((r) => setTimeout(r, 50));
