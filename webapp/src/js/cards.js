@@ -230,8 +230,13 @@ export class PageCards {
 
   drop(el) {
     this.observer?.unobserve(el);
-    this.cache.delete(el.dataset.key);
+    this.cache.delete(el._page.key);
     el.remove();
+  }
+
+  // The page key of a card (its data-key is the key as text).
+  keyOf(el) {
+    return el?._page?.key ?? null;
   }
 
   // Asks for the first screen's thumbnails of a newly opened source, so that

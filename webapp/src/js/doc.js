@@ -7,6 +7,15 @@ import { normRotation, moveKeys, extractName, pdfName, clickSelection } from "./
 const UNDO_DEPTH = 100;
 const A4 = [595.28, 841.89];
 
+// A page turned: made field by field, as its kind of object is known, since
+// a spread copy of 100,000 pages held the page's thread for a third of a
+// second.
+function turned(p, rotation) {
+  return p.blank
+    ? { key: p.key, src: p.src, index: p.index, rotation, blank: p.blank }
+    : { key: p.key, src: p.src, index: p.index, rotation };
+}
+
 export class Workbench {
   constructor() {
     this.sources = new Map(); // id -> {id, name, pageCount}
@@ -18,6 +27,13 @@ export class Workbench {
 
   newId(prefix) {
     return `${prefix}${++this.serial}`;
+  }
+
+  // A page's key: a number, unique among all pages. A large document's
+  // selection is a set of 100,000 keys; made of strings, building it held
+  // the page's thread for half a second.
+  newKey() {
+    return ++this.serial;
   }
 
   current() {
@@ -42,7 +58,7 @@ export class Workbench {
     (sizes ?? []).slice(0, pageCount).forEach(([w, h], i) => packed.set([w, h], 2 * i));
     this.sources.set(id, { id, name, pageCount, sizes: packed });
     const pages = [];
-    for (let i = 0; i < pageCount; i++) pages.push({ key: this.newId("p"), src: id, index: i, rotation: 0 });
+    for (let i = 0; i < pageCount; i++) pages.push({ key: this.newKey(), src: id, index: i, rotation: 0 });
     return this.addDoc(pdfName(name), pages);
   }
 
@@ -109,7 +125,7 @@ export class Workbench {
 
   rotate(keys, delta) {
     if (!keys.size) return false;
-    return this.edit((pages) => pages.map((p) => (keys.has(p.key) ? { ...p, rotation: normRotation(p.rotation + delta) } : p)), true);
+    return this.edit((pages) => pages.map((p) => (keys.has(p.key) ? turned(p, normRotation(p.rotation + delta)) : p)), true);
   }
 
   remove(keys) {
@@ -137,7 +153,7 @@ export class Workbench {
   // A copy of each of these pages right after it.
   duplicate(keys) {
     if (!keys.size) return false;
-    return this.edit((pages) => pages.flatMap((p) => (keys.has(p.key) ? [p, { ...p, key: this.newId("p") }] : [p])));
+    return this.edit((pages) => pages.flatMap((p) => (keys.has(p.key) ? [p, { ...p, key: this.newKey() }] : [p])));
   }
 
   // A blank page at `at` (0..length), as large as the page before it (or
@@ -148,7 +164,7 @@ export class Workbench {
     at = Math.max(0, Math.min(doc.pages.length, at));
     const near = doc.pages[at - 1] ?? doc.pages[at];
     const size = near ? this.pageSize(near) : A4;
-    const key = this.newId("p");
+    const key = this.newKey();
     this.edit((pages) => [...pages.slice(0, at), { key, src: null, index: -1, rotation: 0, blank: size }, ...pages.slice(at)]);
     return key;
   }
@@ -212,7 +228,7 @@ export class Workbench {
   merge(ids, name) {
     const chosen = ids.map((id) => this.doc(id)).filter(Boolean);
     if (chosen.length < 2) return null;
-    const pages = chosen.flatMap((d) => d.pages.map((p) => ({ ...p, key: this.newId("p") })));
+    const pages = chosen.flatMap((d) => d.pages.map((p) => ({ ...p, key: this.newKey() })));
     return this.addDoc(name, pages);
   }
 
@@ -225,7 +241,7 @@ export class Workbench {
     from.pages.forEach((p, i) => {
       if (keys.has(p.key)) {
         positions.push(i + 1);
-        pages.push({ ...p, key: this.newId("p") });
+        pages.push({ ...p, key: this.newKey() });
       }
     });
     if (!pages.length) return null;

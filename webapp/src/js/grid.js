@@ -13,6 +13,7 @@
 //   h.view(key)              the large view of a page (double click, V)
 //   h.columns(), h.rows()    cards to a row, rows to a screen
 //   h.dragging(keys)         the keys being dragged (null when done)
+//   h.keyOf(card)            the page key of a card
 // Only the cards near the screen are built (cards.js): a place in the
 // document is a card's data-pos, not its place among the grid's children.
 
@@ -36,7 +37,7 @@ export function setupGrid(grid, h) {
     }
     const card = cardOf(e.target);
     if (!card) return;
-    const key = card.dataset.key;
+    const key = h.keyOf(card);
     const act = e.target.closest("[data-act]")?.dataset.act;
     if (act) {
       h.cardAction(key, act);
@@ -53,14 +54,14 @@ export function setupGrid(grid, h) {
 
   grid.addEventListener("dblclick", (e) => {
     const card = cardOf(e.target);
-    if (card && !e.target.closest("[data-act], .check")) h.view?.(card.dataset.key);
+    if (card && !e.target.closest("[data-act], .check")) h.view?.(h.keyOf(card));
   });
 
   grid.addEventListener("pointerdown", (e) => {
     if (e.button !== 0 || e.target.closest("button")) return;
     const card = cardOf(e.target);
     if (!card) return;
-    press = { x: e.clientX, y: e.clientY, key: card.dataset.key, id: e.pointerId };
+    press = { x: e.clientX, y: e.clientY, key: h.keyOf(card), id: e.pointerId };
   });
 
   grid.addEventListener("pointermove", (e) => {

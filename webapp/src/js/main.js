@@ -866,6 +866,7 @@ function wire() {
     columns: () => cards.columns(),
     rows: () => cards.rowsShown(),
     dragging: (keys) => cards.setDragging(keys),
+    keyOf: (card) => cards.keyOf(card),
     select,
     selectAll: () => setSelection(currentDoc()?.pages.map((p) => p.key) ?? []),
     selectNone: () => setSelection([]),
