@@ -102,7 +102,8 @@ for (const id of app.state().docs.map((d) => d.id)) app.close(id);
 
 // The longest the page's thread was held: a timer asks to run as often as it
 // may and notes how late it came (WebKit has no long-task entries).
-// `holds` (optional) collects each hold over 50 ms with the phase it fell in.
+// `holds` (optional) collects each hold over 50 ms with the phase it fell in
+// and when it ended (ms since the page began), to set beside other events.
 let phase = "";
 function holdWatch(holds = null) {
   let last = now();
@@ -112,7 +113,7 @@ function holdWatch(holds = null) {
   channel.port1.onmessage = () => {
     const t = now();
     longest = Math.max(longest, t - last);
-    if (holds && t - last > 50) holds.push(`${phase} ${Math.round(t - last)}`);
+    if (holds && t - last > 50) holds.push(`${phase} ${Math.round(t - last)}@${Math.round(t)}`);
     last = t;
     if (on) setTimeout(() => channel.port2.postMessage(0), 1);
   };

@@ -58,7 +58,7 @@ if (r.large) {
     console.log(`${st.name.padEnd(12)} ${f1(st.ms).padStart(7)}  ${f1(st.longest_ms).padStart(15)}  ${String(st.cards).padStart(11)}  ${now ?? ""} / ${peak ?? ""}`);
   }
   const longest = Math.max(L.longest_ms ?? 0, ...L.steps.map((st) => st.longest_ms));
-  if (L.holds?.length) console.log(`holds over 50 ms (step, ms): ${L.holds.join(", ")}`);
+  if (L.holds?.length) console.log(`holds over 50 ms (step, ms@end): ${L.holds.join(", ")}`);
   console.log(`memory when read: ${f1(Number(f.large_read_kb) / 1024)} MiB`);
   console.log(`longest hold of the page's thread, steps and between: ${f1(longest)} ms  goal <= 100: ${verdict(longest <= 100)}`);
   if (Number(f.large_saved_pages) !== L.pages) wrong.push(`the large document saved ${f.large_saved_pages} pages of ${L.pages}`);
