@@ -46,6 +46,10 @@ class Bridge {
 
   // Saves still pending (begun and not yet finished).
   std::size_t salvataggiInCorso() const { return parts.size(); }
+  // The page that began the pending saves is gone (a new page load started,
+  // or its web process ended): they can never be finished, so they and their
+  // bytes go now. A save whose panel is open is no longer pending and is kept.
+  void abbandonaSalvataggi() { parts.clear(); }
 
  private:
   struct PendingSave {

@@ -1,4 +1,5 @@
 // Chunked save: save_begin / archive_begin, save_chunk, save_finish, save_abort.
+#include <new>
 #include <utility>
 
 #include "base/base64.h"
@@ -55,8 +56,15 @@ void Bridge::saveChunk(const Argomenti& a, Rispondi& r) {
   if (it == parts.end()) return r(Risposta::conErrore("chunk"));
   const std::string& testo = a.testo(1);
   Documento& data = it->second.data;
-  // Decoded straight after the end; only committed when the whole chunk is valid.
-  unsigned char* dove = data.spazio(base64DecodedMax(testo.size()));
+  // Decoded straight after the end; only committed when the whole chunk is
+  // valid. A chunk there is no memory for is refused like a bad one: the
+  // save keeps what it had, and the page learns that this chunk failed.
+  unsigned char* dove = nullptr;
+  try {
+    dove = data.spazio(base64DecodedMax(testo.size()));
+  } catch (const std::bad_alloc&) {
+    return r(Risposta::conErrore("chunk"));
+  }
   auto n = base64Decode(testo, dove);
   if (!n) return r(Risposta::conErrore("chunk"));
   data.aggiungi(*n);

@@ -32,7 +32,10 @@ gboolean AppDelegate::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
 
 void AppDelegate::onLoadChanged(WebKitWebView*, WebKitLoadEvent ev, gpointer self) {
   auto* d = static_cast<AppDelegate*>(self);
-  if (ev == WEBKIT_LOAD_STARTED) d->caricamentoFallito_ = false;
+  if (ev == WEBKIT_LOAD_STARTED) {
+    d->caricamentoFallito_ = false;
+    d->bridge_->abbandonaSalvataggi();  // the page that began them is gone
+  }
   if (ev != WEBKIT_LOAD_FINISHED) return;
   if (d->caricamentoFallito_) {
     d->caricamentoFallito_ = false;
@@ -61,7 +64,8 @@ gboolean AppDelegate::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, 
 }
 
 gboolean AppDelegate::onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReason,
-                                             gpointer) {
+                                             gpointer self) {
+  static_cast<AppDelegate*>(self)->bridge_->abbandonaSalvataggi();
   webkit_web_view_reload(web);
   return TRUE;
 }

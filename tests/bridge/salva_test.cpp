@@ -1,4 +1,7 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "comune.h"
 
@@ -107,6 +110,63 @@ TEST_F(SalvaTest, AbortDropsOnlyThatSaveAndItsBytes) {
     EXPECT_EQ(invia(bridge, msg("save_abort", {id})), Risposta::vero()) << id;
   EXPECT_EQ(pezzo(b, b64("ok")), Risposta::vero());
   EXPECT_EQ(bridge.salvataggiInCorso(), 1u);
+}
+
+TEST_F(SalvaTest, PendingSavesGoWithThePageThatBeganThem) {
+  std::string a = inizia("a.pdf"), b = inizia("b.pdf", "archive_begin"), c = inizia("c.pdf");
+  EXPECT_EQ(pezzo(a, b64(std::string(1 << 20, 'a'))), Risposta::vero());
+  EXPECT_EQ(pezzo(c, b64("panel open")), Risposta::vero());
+  desk.rispostaPannello.reset();
+  auto attesa = inviaAsync(bridge, msg("save_finish", {c}));
+  ASSERT_EQ(desk.pannelli.size(), 1u);
+  // A new page load starts, or the page's process ends.
+  bridge.get().abbandonaSalvataggi();
+  EXPECT_EQ(bridge.salvataggiInCorso(), 0u);
+  desk.eseguiDopo();  // work queued for the dropped saves finds nothing
+  for (const auto& id : {a, b}) {
+    EXPECT_EQ(pezzo(id, b64("more")), Risposta::conErrore("chunk"));
+    EXPECT_EQ(invia(bridge, msg("archive_finish", {id})), Risposta::conErrore("missing"));
+  }
+  // The save whose panel was open is no longer the page's to lose.
+  desk.pannelli[0].scelta(dir / "c.pdf");
+  ASSERT_EQ(attesa->size(), 1u);
+  EXPECT_EQ(leggi(dir / "c.pdf"), "panel open");
+  // The new page saves as before.
+  std::string d = inizia("d.pdf");
+  EXPECT_EQ(pezzo(d, b64("nuovo")), Risposta::vero());
+  EXPECT_EQ(finisci(d, dir / "d.pdf"), Risposta::diTesto((dir / "d.pdf").string()));
+}
+
+TEST_F(SalvaTest, AChunkThereIsNoMemoryForIsRefusedAndTheSaveGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer ends the process where the allocation would fail";
+#else
+  std::string id = inizia("doc.pdf");
+  ASSERT_EQ(pezzo(id, b64("prima ")), Risposta::vero());
+  const Messaggio grande = msg("save_chunk", {id, std::string(std::size_t{64} << 20, 'A')});
+  // In a child, whose address space is capped just above what it uses.
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit lim{};
+    ::getrlimit(RLIMIT_AS, &lim);
+    long kb = 0;
+    std::ifstream st("/proc/self/status");
+    for (std::string riga; std::getline(st, riga);)
+      if (riga.rfind("VmSize:", 0) == 0) kb = std::strtol(riga.c_str() + 7, nullptr, 10);
+    lim.rlim_cur = static_cast<rlim_t>(kb + (8 << 10)) * 1024;
+    if (kb == 0 || ::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(3);
+    if (invia(bridge, grande) != Risposta::conErrore("chunk")) ::_exit(1);
+    if (pezzo(id, b64("dopo")) != Risposta::vero()) ::_exit(2);
+    desk.rispostaPannello = dir / "doc.pdf";
+    ::_exit(invia(bridge, msg("save_finish", {id})).tipo() == Tipo::Testo ? 0 : 4);
+  }
+  int stato = 0;
+  ASSERT_EQ(::waitpid(pid, &stato, 0), pid);
+  ASSERT_TRUE(WIFEXITED(stato)) << "the child ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(stato), 0) << "1: not \"chunk\", 2: the save took no more, 3: no cap, 4: not saved";
+  EXPECT_EQ(leggi(dir / "doc.pdf"), "prima dopo");
+#endif
 }
 
 TEST_F(SalvaTest, PanelIsOfferedTheSafeNameDownloadsAndType) {

@@ -1,5 +1,6 @@
 #!/bin/sh
-# When the page's process ends, the page reloads and the test script runs again.
+# When the page's process ends, the page reloads and the test script runs
+# again; a save the page had begun is gone.
 . "$(dirname "$0")/lib.sh" "$@"
 test_tree
 descendants() {
@@ -19,4 +20,5 @@ done
 [ "$killed" -eq 1 ] || fail "no web process found"
 finish_selftest "$WORK/run"
 [ "$(grep -cx load "$WORK/run/result.json.log")" -eq 2 ] || fail "the page did not load again: $(cat "$WORK/run/result.json.log")"
+[ "$(json_get "$WORK/run/result.json" salvataggio)" = chunk ] || fail "the save outlived its page: $(cat "$WORK/run/result.json")"
 echo OK
