@@ -79,6 +79,19 @@ async function orMended(src, password, first) {
   }
 }
 
+let canEncode = typeof OffscreenCanvas === "function";
+async function encodePng({ width, height, data }) {
+  if (!canEncode) return null;
+  try {
+    const canvas = new OffscreenCanvas(width, height);
+    canvas.getContext("2d").putImageData(new ImageData(data, width, height), 0, 0);
+    return await canvas.convertToBlob({ type: "image/png" });
+  } catch {
+    canEncode = false;
+    return null;
+  }
+}
+
 const FIRST_SIZES = 64;
 const opened = (src, { pages }) => ({ pages, sizes: core.pageSizes(src, 0, Math.min(pages, FIRST_SIZES)) });
 
@@ -102,9 +115,13 @@ const ops = {
     sizes.forEach((s, i) => s && pairs.set(s, 2 * i));
     return { value: pairs, transfer: [pairs.buffer] };
   },
-  render: ({ src, index, box }) => {
+  // A drawing goes as a PNG where this worker can encode one: encoding a
+  // large page on the page's thread held it for half a second. Otherwise
+  // as its pixels, which the page encodes.
+  render: async ({ src, index, box }) => {
     const r = core.render(src, index, box);
-    return { value: r, transfer: [r.data.buffer] };
+    const png = await encodePng(r);
+    return png ? { width: r.width, height: r.height, png } : { value: r, transfer: [r.data.buffer] };
   },
   // With `stream`, each piece goes to the page as soon as it is written
   // ({id, piece}), and {id, restart} says those sent so far are void.

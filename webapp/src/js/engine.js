@@ -135,8 +135,10 @@ class Engine {
 
 export const engine = new Engine();
 
-// A drawn page ({width, height, data} from the engine) as a PNG object URL.
-export async function imageUrl({ width, height, data }) {
+// A drawn page ({width, height, data} from the engine, or {width, height,
+// png} when the engine encoded it) as a PNG object URL.
+export async function imageUrl({ width, height, data, png }) {
+  if (png) return URL.createObjectURL(png);
   const canvas = document.createElement("canvas");
   canvas.width = width;
   canvas.height = height;
