@@ -1,54 +1,47 @@
 #include "base/json_ordinato.h"
 
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
+#include "base/json_lettore.h"
 #include "base/unicode.h"
 
 namespace quibra {
 
 namespace {
 
-// Builds NodoJson from nlohmann's SAX events; floats keep their source text.
-class Costruttore {
+// Builds NodoJson from the reader's events; numbers keep their text.
+class Costruttore final : public EventiJson {
  public:
-  using json = nlohmann::json;
-
-  bool null() { return valore(NodoJson{}); }
-  bool boolean(bool b) {
+  bool nullo() override { return valore(NodoJson{}); }
+  bool booleano(bool b) override {
     NodoJson n;
     n.tipo = b ? NodoJson::Tipo::Vero : NodoJson::Tipo::Falso;
     return valore(std::move(n));
   }
-  bool number_integer(json::number_integer_t v) { return numero(std::to_string(v)); }
-  bool number_unsigned(json::number_unsigned_t v) { return numero(std::to_string(v)); }
-  bool number_float(json::number_float_t, const json::string_t& s) { return numero(s); }
-  bool string(json::string_t& s) {
+  bool numero(std::string_view testo) override {
+    NodoJson n;
+    n.tipo = NodoJson::Tipo::Numero;
+    n.testo = std::string(testo);
+    return valore(std::move(n));
+  }
+  bool testo(std::string s) override {
     NodoJson n;
     n.tipo = NodoJson::Tipo::Testo;
     n.testo = std::move(s);
     return valore(std::move(n));
   }
-  bool binary(json::binary_t&) { return false; }
-  bool start_object(std::size_t) { return apri(NodoJson::Tipo::Oggetto); }
-  bool key(json::string_t& k) {
+  bool apriOggetto() override { return apri(NodoJson::Tipo::Oggetto); }
+  bool chiave(std::string k) override {
     chiavi_.push_back(std::move(k));
     return true;
   }
-  bool end_object() { return chiudi(); }
-  bool start_array(std::size_t) { return apri(NodoJson::Tipo::Lista); }
-  bool end_array() { return chiudi(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+  bool chiudiOggetto() override { return chiudi(); }
+  bool apriLista() override { return apri(NodoJson::Tipo::Lista); }
+  bool chiudiLista() override { return chiudi(); }
 
   std::optional<NodoJson> risultato() { return std::move(radice_); }
 
  private:
-  bool numero(std::string s) {
-    NodoJson n;
-    n.tipo = NodoJson::Tipo::Numero;
-    n.testo = std::move(s);
-    return valore(std::move(n));
-  }
   bool valore(NodoJson n) {
     if (pila_.empty()) {
       radice_ = std::move(n);
@@ -128,10 +121,11 @@ void scrivi(const NodoJson& n, std::string& out) {
 }  // namespace
 
 std::optional<NodoJson> leggiJson(std::string_view text) {
+  // A byte order mark before the text is allowed, as standard JSON readers
+  // allow it in a file.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Costruttore c;
-  bool ok =
-      nlohmann::json::sax_parse(text.begin(), text.end(), &c, nlohmann::json::input_format_t::json, true);
-  if (!ok) return std::nullopt;
+  if (!leggiEventiJson(text, c)) return std::nullopt;
   return c.risultato();
 }
 

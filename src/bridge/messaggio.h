@@ -73,16 +73,9 @@ inline constexpr std::size_t kMaxValoriCorpo = 10000;
 // The page script sends each body already as JSON text, the one member of
 // an object under this key: WebKit then carries a single string instead of
 // converting the body value by value. A body posted directly by the page is
-// serialized by the host with the same function.
+// serialized by the host with the same function (serializzatoreCorpoJS, in
+// script_pagina.h).
 inline constexpr char kChiaveCorpoJson[] = "__quibraCorpo";
-// JavaScript expression whose value is a function (body, limite) giving the
-// body's JSON text, or null when it would be longer than `limite`, would hold
-// more than kMaxValoriCorpo values, or cannot be written. It keeps the
-// readings of values that JSON text would change: undefined (also as a
-// member) and BigInt as null, the infinities as the largest numbers, so that
-// an integer argument reads as before. A typed array, whose elements no
-// command reads, becomes an empty object.
-const std::string& serializzatoreCorpoJS();
 
 // A message body from its JSON text (UTF-8), in time linear in its length.
 // Strings arrive whole, U+0000 included; an escaped unpaired surrogate

@@ -5,6 +5,64 @@
 
 namespace quibra {
 
+const std::string& serializzatoreCorpoJS() {
+  // What it uses is taken when the page script starts, before any script of
+  // the page could replace it. The length counted is a lower bound of the
+  // text's, and every value the replacer sees is one of the body's, so an
+  // array too long for either bound is refused before any of its elements
+  // is visited.
+  static const std::string js = R"JS((() => {
+  const stringify = JSON.stringify;
+  const isArray = Array.isArray;
+  const isView = ArrayBuffer.isView;
+  const massimo = Number.MAX_VALUE;
+  const budget = )JS" + std::to_string(kMaxValoriCorpo) +
+                                R"JS(;
+  return (body, limite) => {
+    const oltre = {};
+    let lunghezza = 0;
+    let valori = 0;
+    function misura(k, v) {
+      if (++valori > budget) throw oltre;
+      lunghezza += isArray(this) ? 1 : k.length + 3;
+      switch (typeof v) {
+        case "undefined":
+        case "bigint":
+          v = null;
+          lunghezza += 4;
+          break;
+        case "number":
+          if (v === Infinity) v = massimo;
+          else if (v === -Infinity) v = -massimo;
+          lunghezza += 1;
+          break;
+        case "string":
+          lunghezza += v.length + 2;
+          break;
+        case "object":
+          lunghezza += 2;
+          if (isArray(v) && (lunghezza + v.length > limite || valori + v.length > budget)) throw oltre;
+          // No command reads inside a typed array: it goes as an empty
+          // object instead of one member per element.
+          if (v !== null && isView(v)) v = {};
+          break;
+        default:
+          lunghezza += 4;
+      }
+      if (lunghezza > limite) throw oltre;
+      return v;
+    }
+    try {
+      const testo = stringify(body, misura);
+      return typeof testo === "string" && testo.length <= limite ? testo : null;
+    } catch (e) {
+      return null;
+    }
+  };
+})())JS";
+  return js;
+}
+
 std::string paginaScript(const std::vector<std::string_view>& comandi) {
   std::string nomi;
   for (auto n : comandi) {

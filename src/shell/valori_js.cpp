@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "bridge/script_pagina.h"
+
 namespace quibra {
 
 namespace {

@@ -20,6 +20,7 @@
 #include "bridge/desktop.h"
 #include "bridge/messaggio.h"
 #include "bridge/risposta.h"
+#include "bridge/script_pagina.h"
 #include "bridge/sistema.h"
 
 namespace quibra::test {
