@@ -185,3 +185,27 @@ test("split: each part sent in order while it is made; a cancelled panel stops t
   assert.deepEqual(plain.log, ["download report-p1-3.pdf", "download report-p4-5.pdf"]);
   assert.deepEqual((await plain.jobs.archive(plain.wb.current())).status, "unavailable");
 });
+
+test("the engine stopping under a save, an archive or a split: a plain failure, nothing kept by the host, and it runs again", async () => {
+  for (const run of [(j) => j.save(j.wb.current()), (j) => j.archive(j.wb.current()), (j) => j.split({ every: 2 })]) {
+    let stops = 1;
+    const s = setup({
+      produce: async (pages, names, title, onProgress, { onPiece }) => {
+        onPiece(new Uint8Array(9));
+        if (stops-- > 0) throw Object.assign(new Error("Aborted(OOM)"), { code: "lost" });
+        onPiece(new Uint8Array(1));
+        return [];
+      },
+    });
+    s.jobs.wb = s.wb;
+    const r = await run(s.jobs);
+    assert.deepEqual(r.status, "error");
+    assert.equal(r.error, "jobEngineLost");
+    assert.deepEqual(s.uploads.map((u) => u.state), ["given up"]);
+    assert.deepEqual(s.log, []);
+    assert.deepEqual(s.ui.messages, ["error: jobEngineLost"]);
+    assert.equal(s.jobs.busy, false);
+    assert.match((await run(s.jobs)).status, /^(saved|archived)$/);
+    assert.equal(s.uploads.at(-1).state, "finished");
+  }
+});

@@ -384,7 +384,8 @@ export class PageCards {
       holder.replaceChildren(img);
     } catch (e) {
       // Closed, or put aside before its turn (a card built anew asks again).
-      if (e?.message === "closed" || e?.message === "stale") return;
+      // Or the engine stopped: the cards are built again once it is back.
+      if (e?.message === "closed" || e?.message === "stale" || e?.code === "lost") return;
       const ph = holder.querySelector(".placeholder");
       if (ph) ph.textContent = this.t("noPreview");
     }

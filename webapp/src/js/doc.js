@@ -18,7 +18,9 @@ function turned(p, rotation) {
 
 export class Workbench {
   constructor() {
-    this.sources = new Map(); // id -> {id, name, pageCount}
+    // id -> {id, name, pageCount, sizes, file, password}: `file` (a Blob)
+    // and `password` open it again should the engine have to start afresh.
+    this.sources = new Map();
     this.docs = []; // {id, name, pages: [{key, src, index, rotation}], selected: Set, anchor, undo: []}
     this.currentId = null;
     this.focusKey = null;
@@ -53,10 +55,11 @@ export class Workbench {
   // `sizes`: the first pages' [width, height] in points as shown, when
   // known; setSizes() gives the others. They are kept as pairs in one typed
   // array: 100,000 small arrays weigh on the page's memory and collector.
-  addSource(id, name, pageCount, sizes = null) {
+  // `file` and `password`: what opens it again (see sources).
+  addSource(id, name, pageCount, sizes = null, { file = null, password = "" } = {}) {
     const packed = new Float32Array(2 * pageCount);
     (sizes ?? []).slice(0, pageCount).forEach(([w, h], i) => packed.set([w, h], 2 * i));
-    this.sources.set(id, { id, name, pageCount, sizes: packed });
+    this.sources.set(id, { id, name, pageCount, sizes: packed, file, password });
     const pages = [];
     for (let i = 0; i < pageCount; i++) pages.push({ key: this.newKey(), src: id, index: i, rotation: 0 });
     return this.addDoc(pdfName(name), pages);
@@ -89,6 +92,21 @@ export class Workbench {
       this.focusKey = next?.pages[0]?.key ?? null;
     }
     return this.release();
+  }
+
+  // Closes every document that shows a page of this source, or had one in
+  // its undo history (undoing would bring it back), and forgets the source.
+  // Returns the closed documents' names and the sources nothing uses now.
+  dropSource(src) {
+    const uses = (d) => d.pages.some((p) => p.src === src) || d.undo.some((snap) => snap.some((p) => p.src === src));
+    const names = [];
+    const released = [];
+    for (const d of this.docs.filter(uses)) {
+      names.push(d.name);
+      released.push(...this.close(d.id));
+    }
+    this.sources.delete(src);
+    return { names, released: [...released, ...this.release()] };
   }
 
   release() {

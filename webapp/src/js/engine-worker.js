@@ -16,11 +16,34 @@ let cancelled = false;
 let handing = null;
 const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-async function start() {
-  const url = new URL("../vendor/pdfium/pdfium.wasm", import.meta.url);
-  const response = await fetch(url);
-  if (!response.ok) throw new EngineError("engine", `${url.pathname}: ${response.status}`);
-  const P = await init({ wasmBinary: await response.arrayBuffer() });
+// `module`: the engine as compiled by an earlier worker, which the page
+// hands to the next one (a fresh worker then starts at once); without it,
+// compiled here and handed to the page.
+async function start(module) {
+  if (!module) {
+    const url = new URL("../vendor/pdfium/pdfium.wasm", import.meta.url);
+    const response = await fetch(url);
+    if (!response.ok) throw new EngineError("engine", `${url.pathname}: ${response.status}`);
+    module = await WebAssembly.compile(await response.arrayBuffer());
+    try {
+      postMessage({ module });
+    } catch {
+      // Not every engine passes compiled code on: the next worker compiles again.
+    }
+  }
+  let failed = null;
+  const P = await Promise.race([
+    init({
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(module, imports).then(
+          (instance) => receive(instance, module),
+          (e) => failed?.(e),
+        );
+        return {};
+      },
+    }),
+    new Promise((_, reject) => (failed = reject)),
+  ]);
   P.PDFiumExt_Init();
   return new PdfCore(P);
 }
@@ -64,9 +87,25 @@ async function warmUp(c) {
   }
 }
 
-const starting = start().then((c) => (core = c));
-starting.catch(() => {});
-const warming = starting.then(warmUp, () => {});
+// Started by the page's first message ("init", with the compiled engine
+// when it has one).
+let starting = null;
+let warming = null;
+function begin(module) {
+  if (!starting) {
+    starting = start(module).then((c) => (core = c));
+    starting.catch(() => {});
+    warming = starting.then(warmUp, () => {});
+  }
+  return starting;
+}
+
+// Memory past this after a step leaves the engine too little to go on (it
+// can grow to 2 GiB): a file that inflates past the memory may fail to draw
+// without stopping the engine, and leave it so full that the next step, on
+// another file, aborts. The step's own file is blamed instead, at once.
+const MEMORY_SPENT = 1536 << 20;
+const spent = () => core !== null && core.M.HEAPU8.length >= MEMORY_SPENT;
 
 // A password refused may be one the engine's check of the file is wrong
 // about: it is tried once more on the file mended.
@@ -163,23 +202,32 @@ onmessage = async (e) => {
     handing?.flow.release();
     return;
   }
+  if (op === "init") {
+    begin(args?.module ?? null);
+    return;
+  }
   if (op === "taken") {
     if (handing?.id === id) handing.flow.taken();
     return;
   }
   if (op !== "ready") stopWarming = true;
   try {
-    await starting;
+    await begin(null);
     const fn = ops[op];
     if (!fn) throw new EngineError("engine", `unknown operation ${op}`);
     const result = await fn(args, id);
+    if (spent()) throw new EngineError("spent", "the PDF engine's memory is used up");
+    // The memory's size goes with each answer: the page gives a worker whose
+    // memory grew large back once it is idle.
+    const memory = core.M.HEAPU8.length;
     if (result && typeof result === "object" && "transfer" in result) {
-      postMessage({ id, ok: true, value: result.value }, result.transfer);
-    } else postMessage({ id, ok: true, value: result });
+      postMessage({ id, ok: true, value: result.value, memory }, result.transfer);
+    } else postMessage({ id, ok: true, value: result, memory });
   } catch (err) {
     // A trap or an abort inside PDFium (running out of memory, say) leaves
-    // its state unusable: the page is told the engine is lost.
-    const lost = err instanceof WebAssembly.RuntimeError || /\bAborted\b/.test(String(err?.message));
+    // its state unusable, and so does memory used up: the page is told the
+    // engine is lost.
+    const lost = err instanceof WebAssembly.RuntimeError || /\bAborted\b/.test(String(err?.message)) || spent();
     const code = lost ? "lost" : (err?.code ?? "engine");
     postMessage({ id, ok: false, error: { code, message: String(err?.message ?? err) } });
   }

@@ -12,18 +12,50 @@ export class EngineError extends Error {
   }
 }
 
+// The operations that read or draw one file: when the engine stops during
+// one, that file is the one to blame.
+const READS = new Set(["open", "unlock", "sizes", "render"]);
+
+// A worker whose memory grew past this is given back once the page has
+// been idle for a while (see onHeavy).
+const HEAVY_BYTES = 768 << 20;
+const HEAVY_IDLE_MS = 5000;
+
 class Engine {
   constructor() {
     this.worker = null;
     this.serial = 0;
-    this.pending = new Map(); // id -> {resolve, reject, onProgress}
+    this.pending = new Map(); // id -> {resolve, reject, onProgress, op, src}
+    // Set while the page opens its files again in a fresh worker: other
+    // calls wait for it (see hold()).
+    this.gate = null;
+    // Set while a fresh worker is wanted once no call is under way: tells
+    // whether it still is (see renewWhenIdle).
+    this.renewCheck = null;
+    this.heavyTimer = 0;
+    // The engine's WebAssembly.Module, compiled by the first worker and handed
+    // to the next ones, so that a fresh worker starts without compiling.
+    this.compiled = null;
+    // The WebAssembly memory's size as the worker last told it (bytes).
+    this.memory = 0;
   }
 
   start() {
     if (this.worker) return this.worker;
     const w = new Worker(WORKER_URL, { type: "module" });
+    try {
+      w.postMessage({ op: "init", args: { module: this.compiled } });
+    } catch {
+      w.postMessage({ op: "init", args: {} });
+    }
     w.onmessage = (e) => {
-      const { id, ok, value, error, progress, piece, restart } = e.data;
+      const { id, ok, value, error, progress, piece, restart, memory, module } = e.data;
+      if (module) {
+        this.compiled = module;
+        return;
+      }
+      if (w !== this.worker) return;
+      if (memory) this.memory = memory;
       const job = this.pending.get(id);
       if (!job) return;
       if (piece) {
@@ -45,48 +77,125 @@ class Engine {
         job.onProgress?.(progress[0], progress[1]);
         return;
       }
-      this.pending.delete(id);
-      if (ok) job.resolve(value);
+      if (ok) {
+        this.pending.delete(id);
+        job.resolve(value);
+        this.settled();
+      } else if (error?.code === "lost") this.fail(error.message, job);
       else {
-        const err = new EngineError(error?.code ?? "engine", error?.message);
-        job.reject(err);
-        if (err.code === "lost") this.fail(err);
+        this.pending.delete(id);
+        job.reject(new EngineError(error?.code ?? "engine", error?.message));
+        this.settled();
       }
     };
-    // A worker that failed to load or died takes its documents with it.
+    // A worker that failed to load or died takes its files with it.
     w.onerror = (e) => {
       e.preventDefault?.();
-      this.fail(new EngineError("engine", e.message || "the PDF engine stopped"));
+      if (w === this.worker) this.fail(e.message || "the PDF engine stopped");
     };
     this.worker = w;
     return w;
   }
 
-  fail(error) {
-    this.worker?.terminate();
-    this.worker = null;
-    for (const job of this.pending.values()) job.reject(error);
+  // The worker stopped (a trap or an abort inside PDFium, running out of
+  // memory, say): every call under way fails with code "lost", naming in
+  // `src` the file that was being read or drawn: that of the call that
+  // stopped it (`job`; none for a save), or else of the oldest read under
+  // way, which the worker was on.
+  fail(message, job = null) {
+    const culprit = job ? job.src : ([...this.pending.values()].find((j) => READS.has(j.op))?.src ?? null);
+    this.drop();
+    const error = new EngineError("lost", message);
+    error.src = culprit;
+    const pending = [...this.pending.values()];
     this.pending.clear();
+    for (const j of pending) j.reject(error);
     this.onLost?.(error);
   }
 
-  call(op, args, { transfer = [], onProgress, onPiece, onRestart } = {}) {
+  // Makes the calls that come until `promise` settles wait for it (the
+  // files are being opened again in a fresh worker); those made with
+  // {held: true} go at once.
+  hold(promise) {
+    const gate = promise.then(
+      () => {},
+      () => {},
+    );
+    this.gate = gate;
+    gate.then(() => {
+      if (this.gate === gate) this.gate = null;
+    });
+    return gate;
+  }
+
+  call(op, args, { transfer = [], onProgress, onPiece, onRestart, held = false } = {}) {
+    if (this.gate && !held) return this.gate.then(() => this.call(op, args, { transfer, onProgress, onPiece, onRestart }));
+    clearTimeout(this.heavyTimer);
     const w = this.start();
     const id = ++this.serial;
+    const src = READS.has(op) ? args?.src : null;
     return new Promise((resolve, reject) => {
-      this.pending.set(id, { resolve, reject, onProgress, onPiece, onRestart });
+      this.pending.set(id, { resolve, reject, onProgress, onPiece, onRestart, op, src });
       w.postMessage({ id, op, args }, transfer);
     });
+  }
+
+  get idle() {
+    return this.pending.size === 0 && !this.gate;
+  }
+
+  // A fresh worker in place of this one as soon as no call is under way:
+  // WebAssembly memory only grows, so the one way to give back what the
+  // engine took is to drop its worker. Only while it holds no file the page
+  // still needs (`stillFree()` tells, when the moment comes). The new worker
+  // gets the compiled engine and loads meanwhile, so the next file opens at
+  // once.
+  renewWhenIdle(stillFree) {
+    this.renewCheck = stillFree;
+    this.settled();
+  }
+
+  // Drops the worker without a word (its files are opened again by the
+  // caller, or not needed).
+  drop() {
+    this.worker?.terminate();
+    this.worker = null;
+    this.memory = 0;
+  }
+
+  // A call ended: a fresh worker if one is wanted; a heavy one noted.
+  settled() {
+    if (!this.idle) return;
+    clearTimeout(this.heavyTimer);
+    const check = this.renewCheck;
+    if (check) {
+      // After the answers just given have been taken.
+      setTimeout(() => {
+        if (this.renewCheck !== check || !this.idle) return;
+        this.renewCheck = null;
+        if (!check() || !this.worker) return;
+        this.drop();
+        this.start();
+      }, 0);
+      return;
+    }
+    // Memory that grew large (a huge page drawn, a large save) and the page
+    // idle a while: onHeavy() may have the files opened in a fresh worker.
+    if (this.memory > HEAVY_BYTES && this.onHeavy) {
+      this.heavyTimer = setTimeout(() => {
+        if (this.idle && this.memory > HEAVY_BYTES) this.onHeavy();
+      }, HEAVY_IDLE_MS);
+    }
   }
 
   // Gives the bytes (a Uint8Array or a Blob) to the engine (the page keeps
   // no copy). Resolves to {pages, sizes} (sizes of the first pages only;
   // see sizes()); rejects with code "password" or "damaged".
-  open(src, bytes, password = "") {
+  open(src, bytes, password = "", { held = false } = {}) {
     // A File or Blob goes as it is; the engine reads it.
-    if (typeof Blob !== "undefined" && bytes instanceof Blob) return this.call("open", { src, blob: bytes, password });
+    if (typeof Blob !== "undefined" && bytes instanceof Blob) return this.call("open", { src, blob: bytes, password }, { held });
     const buffer = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes.buffer : bytes.slice().buffer;
-    return this.call("open", { src, bytes: buffer, password }, { transfer: [buffer] });
+    return this.call("open", { src, bytes: buffer, password }, { transfer: [buffer], held });
   }
 
   // Another password for a source whose open() asked for one; a source left
@@ -128,7 +237,7 @@ class Engine {
   }
 
   close(src) {
-    if (!this.worker) return Promise.resolve();
+    if (!this.worker && !this.gate) return Promise.resolve();
     return this.call("close", { src }).catch(() => {});
   }
 }

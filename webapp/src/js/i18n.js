@@ -139,11 +139,47 @@ const T = {
     "{name} konnte nicht geöffnet werden: Der Speicher reicht nicht. Schließen Sie andere Dokumente und versuchen Sie es erneut.",
     "{name} n’a pas pu être ouvert : la mémoire ne suffit pas. Fermez d’autres documents et réessayez.",
   ],
-  engineLost: [
-    "Il motore PDF si è fermato e i documenti aperti sono stati chiusi. Aprili di nuovo. ({error})",
-    "The PDF engine stopped and the open documents were closed. Open them again. ({error})",
-    "Die PDF-Engine wurde beendet, die geöffneten Dokumente wurden geschlossen. Öffnen Sie sie erneut. ({error})",
-    "Le moteur PDF s’est arrêté et les documents ouverts ont été fermés. Ouvrez-les de nouveau. ({error})",
+  engineStoppedBy: [
+    "Il motore PDF si è fermato leggendo {name}: quel file è stato chiuso.",
+    "The PDF engine stopped while reading {name}: that file was closed.",
+    "Die PDF-Engine wurde beim Lesen von {name} beendet: Diese Datei wurde geschlossen.",
+    "Le moteur PDF s’est arrêté en lisant {name} : ce fichier a été fermé.",
+  ],
+  engineRestarted: [
+    "Il motore PDF si è fermato ed è ripartito.",
+    "The PDF engine stopped and started again.",
+    "Die PDF-Engine wurde beendet und neu gestartet.",
+    "Le moteur PDF s’est arrêté et a redémarré.",
+  ],
+  engineClosedDocs: [
+    "Documenti chiusi con esso: {names}.",
+    "Documents closed with it: {names}.",
+    "Mit ihr geschlossene Dokumente: {names}.",
+    "Documents fermés avec lui : {names}.",
+  ],
+  engineReopened: [
+    "Gli altri documenti sono di nuovo aperti, con le loro modifiche.",
+    "The other documents are open again, with their changes.",
+    "Die anderen Dokumente sind wieder geöffnet, mit ihren Änderungen.",
+    "Les autres documents sont de nouveau ouverts, avec leurs modifications.",
+  ],
+  engineRefused: [
+    "{name} non viene aperto: ha già fermato due volte il motore PDF.",
+    "{name} is not opened: it stopped the PDF engine twice already.",
+    "{name} wird nicht geöffnet: Die Datei hat die PDF-Engine schon zweimal beendet.",
+    "{name} n’est pas ouvert : il a déjà arrêté deux fois le moteur PDF.",
+  ],
+  engineJobUndone: [
+    "Il salvataggio in corso non è stato scritto: eseguilo di nuovo.",
+    "The save under way was not written: run it again.",
+    "Das laufende Speichern wurde nicht geschrieben: Führen Sie es erneut aus.",
+    "L’enregistrement en cours n’a pas été écrit : relancez-le.",
+  ],
+  jobEngineLost: [
+    "Il motore PDF si è fermato prima che il documento fosse scritto: non è stato salvato nulla. Riprova.",
+    "The PDF engine stopped before the document was written: nothing was saved. Try again.",
+    "Die PDF-Engine wurde beendet, bevor das Dokument geschrieben war: Nichts wurde gespeichert. Versuchen Sie es erneut.",
+    "Le moteur PDF s’est arrêté avant que le document soit écrit : rien n’a été enregistré. Réessayez.",
   ],
   passwordTitle: ["Documento protetto", "Protected document", "Geschütztes Dokument", "Document protégé"],
   passwordText: [

@@ -82,7 +82,15 @@ export class Jobs {
   }
 
   // Tells the user what went wrong; the same text goes back in the result.
+  // The engine stopping under a job is said plainly: nothing was written
+  // (the host drops what it had), and the job can be run again once the
+  // files are open again.
   failure(key, e) {
+    if (e?.code === "lost") {
+      const error = this.ui.t("jobEngineLost");
+      this.ui.message("error", error);
+      return { status: "error", error, lost: true };
+    }
     const error = this.ui.errorText(e);
     this.ui.message("error", this.ui.t(key, { error }));
     return { status: "error", error };

@@ -6,6 +6,7 @@ import * as host from "./host.js";
 import { engine, ThumbnailRenderer } from "./engine.js";
 import { Workbench } from "./doc.js";
 import { Jobs } from "./jobs.js";
+import { Recovery } from "./recovery.js";
 import { base64ToBytes } from "./base64.js";
 import { isPdfBytes, formatSize, formatDate } from "./model.js";
 import { setupGrid } from "./grid.js";
@@ -80,21 +81,29 @@ function currentDoc() {
   return wb.current();
 }
 
+// Files handed to the engine and not yet opened: source id -> {name, file}.
+const opening = new Map();
+const recovery = new Recovery({ wb, engine, opening });
+
 // Hands the bytes to the engine; a document that needs a password asks for
 // it until the right one is given or the user gives up.
 // `bytes`: a Uint8Array, or a File read by the engine itself.
 async function openBytes(name, bytes) {
   const head = bytes instanceof Blob ? new Uint8Array(await bytes.slice(0, 1030).arrayBuffer()) : bytes;
   if (!isPdfBytes(head)) throw new UserError(t("notPdf", { name }));
+  // The page keeps the bytes (a File as it is, being read from its disk):
+  // should the engine stop, they open the file again.
+  const file = bytes instanceof Blob ? bytes : new Blob([bytes], { type: "application/pdf" });
+  if (await recovery.refused(file)) throw new UserError(t("engineRefused", { name }));
   const src = wb.reserveSource();
+  opening.set(src, { name, file });
   let opened;
   try {
-    opened = await engine.open(src, bytes);
-  } catch (e) {
-    if (e?.code !== "password") throw openError(name, e);
-    opened = await askPassword(src, name);
+    opened = await openSource(src, name, file);
+  } finally {
+    opening.delete(src);
   }
-  const doc = wb.addSource(src, name, opened.pages, opened.sizes);
+  const doc = wb.addSource(src, name, opened.pages, opened.sizes, { file, password: opened.password });
   // The first screen's thumbnails are asked for now: the engine draws them
   // while this thread builds the page cards.
   const source = wb.sources.get(src);
@@ -109,6 +118,26 @@ async function openBytes(name, bytes) {
       .catch(() => {});
   }
   return doc;
+}
+
+// Opens a file in the engine: {pages, sizes, password}. When the engine
+// stops meanwhile, the file it was on is named once the others are open
+// again; a file that only waited its turn is tried once more.
+async function openSource(src, name, file, again = true) {
+  try {
+    try {
+      return { ...(await engine.open(src, file)), password: "" };
+    } catch (e) {
+      if (e?.code !== "password") throw e;
+      return await askPassword(src, name);
+    }
+  } catch (e) {
+    if (e instanceof UserError) throw e;
+    if (e?.code !== "lost") throw openError(name, e);
+    const result = await recovery.lost(e);
+    if (again && e.src !== src) return openSource(src, name, file, false);
+    throw new UserError(recoveredText(result, false));
+  }
 }
 
 function openError(name, e) {
@@ -126,9 +155,9 @@ async function askPassword(src, name) {
       throw new UserError(t("passwordCancelled", { name }));
     }
     try {
-      return await engine.unlock(src, password);
+      return { ...(await engine.unlock(src, password)), password };
     } catch (e) {
-      if (e?.code !== "password") throw openError(name, e);
+      if (e?.code !== "password") throw e;
       wrong = true;
     }
   }
@@ -183,16 +212,48 @@ function openFileList(fileList) {
 function closeDoc(id) {
   releaseSources(wb.close(id));
   renderAll();
+  renewEngineIfFree();
 }
 
-// A worker that died (out of memory, say) took every opened file with it:
-// the documents cannot be drawn or saved any more, so they are closed and the
-// user is told, rather than failing one by one later.
-engine.onLost = (e) => {
-  const had = state.docs.length;
-  for (const doc of [...state.docs]) for (const id of wb.close(doc.id)) thumbs.drop(id);
+// With no document open the engine holds nothing the page needs: a fresh
+// worker gives back all the memory it took (see Engine.renewWhenIdle).
+function renewEngineIfFree() {
+  if (!wb.docs.length) engine.renewWhenIdle(() => !wb.docs.length && !opening.size && !jobs.busy);
+}
+
+// A worker whose memory grew large (a huge page drawn, a large save) is
+// given back while the page is idle: the files open again in a fresh one,
+// their cards and thumbnails kept.
+engine.onHeavy = () => {
+  if (!jobs.busy && !opening.size && wb.sources.size) recovery.renew().catch(() => {});
+};
+
+// What the user is told once the engine started again: the file it
+// stopped on, closed, and (`job`) a save or archive that was under way.
+function recoveredText({ culprits, closed }, job) {
+  const names = [...new Set(culprits)];
+  const parts = [names.length ? t("engineStoppedBy", { name: names.join(", ") }) : t("engineRestarted")];
+  // Other documents that showed its pages (a merge, say).
+  const others = closed.filter((n) => !names.includes(n));
+  if (others.length) parts.push(t("engineClosedDocs", { names: others.join(", ") }));
+  if (wb.docs.length) parts.push(t("engineReopened"));
+  if (job) parts.push(t("engineJobUndone"));
+  return parts.join(" ");
+}
+
+// The worker stopped (a file that inflated past its memory, say): the file
+// it was on is closed, the others are opened again in a fresh worker from
+// the bytes the page holds, with their edits, and the cards drawn again.
+engine.onLost = async (e) => {
+  const job = jobs.busy;
+  const had = state.docs.length > 0 || opening.size > 0;
+  const result = await recovery.lost(e);
+  // A fresh worker loads now, so that the next file opens at once.
+  engine.start();
+  for (const id of result.released) thumbs.drop(id);
+  cards.clear();
   renderAll();
-  if (had) showMessage("error", t("engineLost", { error: errorText(e) }));
+  if (had || job) showMessage("error", recoveredText(result, job));
 };
 
 // Frees the files that no document (nor its undo history) uses any more.
