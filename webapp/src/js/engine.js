@@ -33,6 +33,8 @@ class Engine {
     // whether it still is (see renewWhenIdle).
     this.renewCheck = null;
     this.heavyTimer = 0;
+    // Workers started so far (for the test hook).
+    this.started = 0;
     // The engine's WebAssembly.Module, compiled by the first worker and handed
     // to the next ones, so that a fresh worker starts without compiling.
     this.compiled = null;
@@ -43,6 +45,7 @@ class Engine {
   start() {
     if (this.worker) return this.worker;
     const w = new Worker(WORKER_URL, { type: "module" });
+    this.started++;
     try {
       w.postMessage({ op: "init", args: { module: this.compiled } });
     } catch {

@@ -997,6 +997,7 @@ const showPageView = (i, zoom) => pageView.showAt(i, zoom);
 installTestHook({
   ready,
   engineReady: () => engine.ready(),
+  engineStats: () => ({ memory: engine.memory, workers: engine.started }),
   openFileList,
   state,
   wb,

@@ -45,6 +45,8 @@ export function installTestHook(a) {
     version: "1",
     ready: () => a.ready,
     engineReady: () => a.engineReady(),
+    // The engine's memory as it last told it (bytes) and the workers started so far.
+    engine: () => a.engineStats(),
     state: () => snapshot(state),
     text: (key, vars) => a.t(key, vars),
     open: (files) => a.openEncoded(files),
