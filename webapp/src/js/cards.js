@@ -379,6 +379,9 @@ export class PageCards {
       const img = document.createElement("img");
       img.alt = "";
       img.draggable = false;
+      // Decoded aside rather than while the grid is painted: a scroll's
+      // new cards bring thirty images at once.
+      img.decoding = "async";
       img.src = url;
       img.style.transform = holder.firstElementChild.style.transform;
       holder.replaceChildren(img);
