@@ -40,6 +40,10 @@ class Engine {
     this.compiled = null;
     // The WebAssembly memory's size as the worker last told it (bytes).
     this.memory = 0;
+    // What the files open took in a fresh worker (set by the page after a
+    // renewal): a worker is heavy only well past it, so that files that
+    // need much are not opened again and again.
+    this.floor = 0;
   }
 
   start() {
@@ -143,6 +147,10 @@ class Engine {
     });
   }
 
+  get heavy() {
+    return this.memory > Math.max(HEAVY_BYTES, 2 * this.floor);
+  }
+
   get idle() {
     return this.pending.size === 0 && !this.gate;
   }
@@ -184,9 +192,9 @@ class Engine {
     }
     // Memory that grew large (a huge page drawn, a large save) and the page
     // idle a while: onHeavy() may have the files opened in a fresh worker.
-    if (this.memory > HEAVY_BYTES && this.onHeavy) {
+    if (this.heavy && this.onHeavy) {
       this.heavyTimer = setTimeout(() => {
-        if (this.idle && this.memory > HEAVY_BYTES) this.onHeavy();
+        if (this.idle && this.heavy) this.onHeavy();
       }, HEAVY_IDLE_MS);
     }
   }

@@ -225,7 +225,11 @@ function renewEngineIfFree() {
 // given back while the page is idle: the files open again in a fresh one,
 // their cards and thumbnails kept.
 engine.onHeavy = () => {
-  if (!jobs.busy && !opening.size && wb.sources.size) recovery.renew().catch(() => {});
+  if (jobs.busy || opening.size || !wb.sources.size) return;
+  recovery
+    .renew()
+    .then(() => (engine.floor = engine.memory))
+    .catch(() => {});
 };
 
 // What the user is told once the engine started again: the file it

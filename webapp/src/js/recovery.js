@@ -11,6 +11,7 @@
 // files being opened now (not yet among wb.sources).
 
 const STRIKES_REFUSED = 2;
+const KEY_BYTES = 4 << 20;
 
 export class Recovery {
   constructor({ wb, engine, opening = new Map() }) {
@@ -74,12 +75,14 @@ export class Recovery {
     }
   }
 
-  // A key for a file's bytes: its size and digest. Without a digest at
-  // hand (an insecure context), the size and name.
+  // A key for a file's bytes: its size and the digest of its first and
+  // last KEY_BYTES (a large file is not read whole for it). Without a
+  // digest at hand (an insecure context), the size and name.
   async key(file) {
     const subtle = globalThis.crypto?.subtle;
     if (!subtle) return `${file.size}:${file.name ?? ""}`;
-    const digest = new Uint8Array(await subtle.digest("SHA-256", await file.arrayBuffer()));
+    const ends = file.size > 2 * KEY_BYTES ? new Blob([file.slice(0, KEY_BYTES), file.slice(-KEY_BYTES)]) : file;
+    const digest = new Uint8Array(await subtle.digest("SHA-256", await ends.arrayBuffer()));
     return `${file.size}:${Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join("")}`;
   }
 
