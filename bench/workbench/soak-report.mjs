@@ -42,6 +42,8 @@ if (later.length) {
   console.log(`largest after round 10: ${f0(worst)} MiB (${pct(worst, baseMiB)}); goal within 15%: ${worst <= baseMiB * 1.15 ? "met" : "NOT met"}`);
   console.log(`round time, median of the last ten: ${f0(lastTen)} ms (${pct(lastTen, baseMs)}); slowest ten-round median ${f0(slowest)} ms (${pct(slowest, baseMs)}); goal within 15%: ${slowest <= baseMs * 1.15 ? "met" : "NOT met"}`);
 }
+const lastRound = r.rounds.at(-1);
+if (lastRound?.workers) console.log(`engine: ${lastRound.workers} workers started in all; its memory as last told ${f0(lastRound.engine_mib)} MiB`);
 if (r.errors?.length) {
   console.log("\nWRONG:\n  " + r.errors.join("\n  "));
   process.exit(1);
