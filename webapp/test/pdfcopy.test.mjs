@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, writeFileSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
+import { deflateSync } from "node:zlib";
 import path from "node:path";
 import { copyPages, CopyUnsupported, unpredict, numberAt, copiedPageNum } from "../src/js/pdfcopy.js";
 import { WrittenPdf } from "../src/js/pdfpatch.js";
@@ -316,4 +317,76 @@ test("bytes become Latin-1 text at every length, the short and the long way", ()
   // The same lengths again: a reused list of codes must not leak the last call's text.
   assert.equal(latin1(Uint8Array.from([65, 66]), 0, 2), "AB");
   assert.equal(latin1(Uint8Array.from([67, 68]), 0, 2), "CD");
+});
+
+// A small file with one page and a stream, object 4 (`dict`, data already
+// encoded). mode "table": listed by a table (`extra` rows appended);
+// "xref": object 4 is the cross-reference stream; "packed": object 4 is an
+// object stream holding the page tree, listed by a plain cross-reference
+// stream.
+function hostile({ dict, data, mode = "table", extra = "" }) {
+  const text = (s) => Uint8Array.from(s, (c) => c.charCodeAt(0) & 255);
+  const bodies = {
+    1: "<< /Type /Catalog /Pages 2 0 R >>",
+    2: "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+    3: "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>",
+  };
+  if (mode === "packed") delete bodies[2];
+  let head = "%PDF-1.5\n";
+  const offs = {};
+  for (const [num, body] of Object.entries(bodies)) {
+    offs[num] = head.length;
+    head += `${num} 0 obj\n${body}\nendobj\n`;
+  }
+  offs[4] = head.length;
+  const parts = [text(`${head}4 0 obj\n<< ${dict} /Length ${data.length} >>\nstream\n`), data, text("\nendstream\nendobj\n")];
+  const end = parts.reduce((n, p) => n + p.length, 0);
+  if (mode === "xref") parts.push(text(`startxref\n${offs[4]}\n%%EOF\n`));
+  else if (mode === "packed") {
+    offs[5] = end;
+    const row = (type, a, b) => [type, (a >>> 24) & 255, (a >>> 16) & 255, (a >>> 8) & 255, a & 255, (b >>> 8) & 255, b & 255];
+    const rows = [row(0, 0, 0), row(1, offs[1], 0), row(2, 4, 0), row(1, offs[3], 0), row(1, offs[4], 0), row(1, offs[5], 0)].flat();
+    parts.push(text(`5 0 obj\n<< /Type /XRef /Size 6 /W [1 4 2] /Root 1 0 R /Length ${rows.length} >>\nstream\n`), Uint8Array.from(rows));
+    parts.push(text(`\nendstream\nendobj\nstartxref\n${end}\n%%EOF\n`));
+  } else {
+    const rows = [1, 2, 3, 4].map((n) => `${String(offs[n]).padStart(10, "0")} 00000 n \n`).join("");
+    parts.push(text(`xref\n0 5\n0000000000 65535 f \n${rows}${extra}trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n${end}\n%%EOF\n`));
+  }
+  return concat(parts);
+}
+
+test("what the file declares is bounded by its real size: hostile sizes are refused before anything large is made", async () => {
+  const zeros = (n) => deflateSync(Buffer.alloc(n), { level: 9 });
+  const xrefDict = (size, w, index) => `/Type /XRef /Size ${size} /W [${w}] /Index [${index}] /Root 1 0 R /Filter /FlateDecode`;
+  // 50 million entries of three bytes: 150 MB of zeros in 146 KB.
+  const fifty = zeros(150_000_000);
+  const cases = {
+    "a cross-reference stream of 50 million entries": [{ dict: xrefDict(50_000_000, "1 2 0", "0 50000000"), data: fifty, mode: "xref" }, /out of range/],
+    "the same entries listed as many short ranges": [
+      { dict: xrefDict(5, "1 2 0", Array(200_000).fill("0 5").join(" ")), data: fifty, mode: "xref" },
+      /out of range/,
+    ],
+    "one entry numbered 49,999,999": [{ dict: xrefDict(50_000_000, "1 2 0", "49999999 1"), data: zeros(3), mode: "xref" }, /out of range/],
+    "a cross-reference stream that decodes past its entries": [{ dict: xrefDict(5, "1 2 0", "0 5"), data: fifty, mode: "xref" }, /decodes to more/],
+    "a table section numbered 49,999,999": [{ dict: "", data: new Uint8Array(0), extra: "49999999 1\n0000000009 00000 n \n" }, /out of range/],
+    "an object stream that decodes to 100 MB": [{ dict: "/Type /ObjStm /N 1 /First 4 /Filter /FlateDecode", data: zeros(100_000_000), mode: "packed" }, /decodes to more/],
+    "an object stream declaring 250 million objects": [{ dict: "/Type /ObjStm /N 250000000 /First 1000000000", data: new Uint8Array(16), mode: "packed" }, /bad object stream/],
+    "an object stream whose header lies past its data": [{ dict: "/Type /ObjStm /N 2 /First 4000", data: new Uint8Array(16), mode: "packed" }, /bad object stream/],
+  };
+  for (const [name, [spec, why]] of Object.entries(cases)) {
+    await assert.rejects(
+      copy({ a: hostile(spec) }, [{ src: "a", index: 0 }], { pageCounts: new Map([["a", 1]]) }),
+      (e) => e instanceof CopyUnsupported && why.test(e.message),
+      name,
+    );
+  }
+  assert.ok(fifty.length < 200_000, `${fifty.length} bytes`);
+  // The same small files, sound, are copied.
+  const pages = Buffer.from("2 0 << /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  const sound = [
+    { dict: "/Type /ObjStm /N 1 /First 4", data: pages, mode: "packed" },
+    { dict: "/Type /ObjStm /N 1 /First 4 /Filter /FlateDecode", data: deflateSync(pages), mode: "packed" },
+    { dict: "/Type /XObject", data: new Uint8Array(10) },
+  ];
+  for (const spec of sound) assert.match(latin1(await copy({ a: hostile(spec) }, [{ src: "a", index: 0 }]), 0, 9), /^%PDF-1\.7/);
 });

@@ -18,6 +18,17 @@ test("values: references, numbers, nested strings, comments", () => {
   assert.equal(v.map.get("F").v, -0.5);
 });
 
+test("hostile written documents: nesting past a hundred levels and a /Size past the document's length are refused as syntax", () => {
+  for (const text of ["[".repeat(100_000), "<< /A ".repeat(50_000)]) {
+    assert.throws(() => parsePdfValue(text), (e) => e instanceof SyntaxError && /nested too deep/.test(e.message));
+  }
+  assert.equal(parsePdfValue(`${"[".repeat(90)}1${"]".repeat(90)}`).t, "array");
+  const doc = (size) =>
+    Uint8Array.from(`%PDF-1.7\n1 0 obj\n<< /Type /Catalog >>\nendobj\nxref\n0 2\n0000000000 65535 f \n0000000009 00000 n \ntrailer\n<< /Size ${size} /Root 1 0 R >>\nstartxref\n45\n%%EOF\n`, (c) => c.charCodeAt(0));
+  assert.equal(new WrittenPdf([doc(2)]).object(1).map.get("Type").v, "Catalog");
+  assert.throws(() => new WrittenPdf([doc(50_000_000)]), /bad \/Size/);
+});
+
 test("string decoding: escapes, octal, line continuation, hex, UTF-16", () => {
   for (const [raw, text] of [
     ["(page.1)", "page.1"],

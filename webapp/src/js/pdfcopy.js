@@ -223,16 +223,40 @@ function items(b, i, end) {
 
 // ---- Decoding the streams the reader itself needs ----
 
-async function inflate(bytes) {
+// Inflates at most `limit` bytes: a stream that decodes to more is refused
+// while it is read, before its output is held (a few kilobytes of zeros
+// can claim gigabytes).
+async function inflate(bytes, limit) {
   const ds = new DecompressionStream("deflate");
   const w = ds.writable.getWriter();
   w.write(bytes).catch(() => {});
   w.close().catch(() => {});
+  const reader = ds.readable.getReader();
+  const parts = [];
+  let n = 0;
   try {
-    return new Uint8Array(await new Response(ds.readable).arrayBuffer());
-  } catch {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      n += value.length;
+      if (n > limit) {
+        reader.cancel().catch(() => {});
+        return no("a stream decodes to more than its bound");
+      }
+      parts.push(value);
+    }
+  } catch (e) {
+    if (e instanceof CopyUnsupported) throw e;
     return no("damaged compressed stream");
   }
+  if (parts.length === 1) return parts[0];
+  const out = new Uint8Array(n);
+  let at = 0;
+  for (const p of parts) {
+    out.set(p, at);
+    at += p.length;
+  }
+  return out;
 }
 
 // Undoes a PNG predictor (/Predictor 10 to 15), the one cross-reference
@@ -282,8 +306,9 @@ function intDict(b, s, e) {
 }
 
 // The data of a stream the reader needs (cross-reference or object stream):
-// none or /FlateDecode, with a PNG predictor.
-async function decodeStream(b, ents, from, to) {
+// none or /FlateDecode, with a PNG predictor; `limit` bounds its decoded
+// size.
+async function decodeStream(b, ents, from, to, limit) {
   const raw = b.slice(from, to); // owned: the source view may go stale while inflating
   const f = find(b, ents, "Filter");
   let flate = false;
@@ -308,7 +333,7 @@ async function decodeStream(b, ents, from, to) {
       if (list.length && nameAt(b, list[0], list[1]) === null && !startsWith(b, list[0], "null")) parms = intDict(b, list[0], list[1]);
     } else if (!startsWith(b, s, "null")) parms = intDict(b, s, e);
   }
-  return unpredict(flate ? await inflate(raw) : raw, parms);
+  return unpredict(flate ? await inflate(raw, limit) : raw, parms);
 }
 
 // ---- A source document ----
@@ -321,6 +346,20 @@ const IN_STREAM = 3;
 // large manuals decoded half their streams twice; 16 MiB held all of theirs
 // (16 MB) and made the copy a third faster.
 const STREAM_CACHE = 16 * 1024 * 1024;
+
+// Bounds taken from the file's real size, never from what it declares: a
+// table of objects costs 13 bytes a number, so a file of 146 KB declaring
+// 50 million objects would have cost 1.3 GB. A real file spends far more
+// than four bytes on each object it numbers (its entry in a table, its
+// header in an object stream); past the bound the engine writes the job.
+export function objectBound(fileSize) {
+  return Math.min(50_000_000, 65536 + Math.floor(fileSize / 4));
+}
+// An object stream's data: deflate compresses real syntax tenfold, seldom
+// fiftyfold; a thousandfold is a bomb.
+export function objectStreamBound(encodedSize) {
+  return Math.min(256 * 1024 * 1024, Math.max(1024 * 1024, 200 * encodedSize));
+}
 
 // The value of object `num`: b[s, e), in the source's bytes (`file`) or in
 // a decoded object stream; `data` is where a stream's data starts, else -1.
@@ -342,6 +381,7 @@ class Source {
     this.idx = new Int32Array(0); // index in the object stream
     this.streams = new Map(); // object stream number -> {data, nums, offs, first}
     this.cached = 0;
+    this.maxNum = 0;
   }
 
   // The source's bytes; asked again when the view went stale (the memory
@@ -377,7 +417,7 @@ class Source {
 
   // The newest section says first: an entry already set stays.
   entry(num, kind, loc, idx) {
-    if (num > 50_000_000) no("object number out of range");
+    if (num > this.maxNum) no("object number out of range");
     this.grow(num);
     if (this.kind[num]) return;
     this.kind[num] = kind;
@@ -388,6 +428,7 @@ class Source {
   async open() {
     const b = this.bytes();
     if (!startsWith(b, 0, "%PDF-")) no("no PDF header at the start");
+    this.maxNum = objectBound(b.length);
     this.version = numberAt(b, 5, tokenEnd(b, 5, Math.min(b.length, 16)));
     const tailFrom = Math.max(0, b.length - 4096);
     const tail = latin1(b, tailFrom, b.length);
@@ -432,7 +473,7 @@ class Source {
       if (startsWith(b, i, "trailer")) break;
       const start = int();
       const count = int();
-      if (start + count > 50_000_000) no("bad cross-reference table");
+      if (start + count > this.maxNum + 1) no("object number out of range");
       for (let n = start; n < start + count; n++) {
         const o = int();
         int(); // generation
@@ -506,8 +547,17 @@ class Source {
       for (let j = 0; j < list.length; j += 2) index.push(numberAt(b, list[j], list[j + 1]));
     }
     if (index.length % 2 || index.some((x) => !(x >= 0))) no("bad /Index");
-    const data = await decodeStream(b, ents, o.data, o.data + len);
+    // Every range within the bound, and no more entries than it allows:
+    // checked before the data is decoded, whose size they set.
+    let count = 0;
+    for (let j = 0; j < index.length; j += 2) {
+      if (index[j] + index[j + 1] > this.maxNum + 1) no("object number out of range");
+      count += index[j + 1];
+    }
+    if (count > this.maxNum + 1) no("object number out of range");
     const rec = widths[0] + widths[1] + widths[2];
+    // A predictor adds a byte a row, a row at least a byte long.
+    const data = await decodeStream(b, ents, o.data, o.data + len, 2 * count * rec + 4096);
     let p = 0;
     const field = (width, dflt) => {
       if (!width) return dflt;
@@ -615,7 +665,7 @@ class Source {
     const n = int("N");
     const first = int("First");
     // Each entry of the header takes at least four bytes.
-    if (!(n >= 0 && first >= 0 && n * 4 <= first + 4)) no("bad object stream");
+    if (!(n >= 0 && first >= 0 && n * 4 <= first + 4 && n <= this.maxNum)) no("bad object stream");
     let len = int("Length");
     if (Number.isNaN(len)) {
       const k = find(b, ents, "Length");
@@ -626,7 +676,9 @@ class Source {
       if (!(len >= 0)) no("bad stream length");
     }
     this.checkEnd(b, o.data, len);
-    const data = await decodeStream(b, ents, o.data, o.data + len);
+    const data = await decodeStream(b, ents, o.data, o.data + len, objectStreamBound(len));
+    // The header lies within the data: /N and /First are what it declares.
+    if (first > data.length) no("bad object stream");
     const nums = new Int32Array(n);
     const offs = new Int32Array(n);
     let i = 0;

@@ -226,7 +226,12 @@ function skip(b, i) {
   }
 }
 
-function parseValue(b, i) {
+// As deep as the copy reads (and deeper than the engine writes): nesting
+// past it is refused rather than taken to the end of the stack.
+const MAX_DEPTH = 100;
+
+function parseValue(b, i, depth = 0) {
+  if (depth > MAX_DEPTH) throw new SyntaxError(`objects nested too deep at ${i}`);
   i = skip(b, i);
   if (i >= b.length) throw new Eof();
   const c = b[i];
@@ -241,9 +246,9 @@ function parseValue(b, i) {
         if (j + 1 >= b.length) throw new Eof();
         if (b[j + 1] === GT) break;
       }
-      const key = parseValue(b, j);
+      const key = parseValue(b, j, depth + 1);
       if (key.t !== "name") throw new SyntaxError(`dictionary key at ${j}`);
-      const val = parseValue(b, key.end);
+      const val = parseValue(b, key.end, depth + 1);
       map.set(key.v, val);
       j = val.end;
     }
@@ -256,7 +261,7 @@ function parseValue(b, i) {
       j = skip(b, j);
       if (j >= b.length) throw new Eof();
       if (b[j] === RB) break;
-      const v = parseValue(b, j);
+      const v = parseValue(b, j, depth + 1);
       items.push(v);
       j = v.end;
     }
@@ -349,6 +354,9 @@ export class WrittenPdf {
     if (at < 0) throw new SyntaxError("no trailer");
     this.trailer = parseValue(b.subarray(at + TRAILER.length), 0);
     const size = this.trailer.map.get("Size")?.v ?? 0;
+    // A table's entries take 20 bytes each: a size past the document's
+    // length is not one it lists.
+    if (!(size >= 0 && size <= this.r.length)) throw new SyntaxError("bad /Size");
     this.offsets = new Float64Array(size).fill(-1);
     this.gens = new Uint16Array(size);
     const ws = (k) => {
@@ -537,7 +545,8 @@ function indexOf(b, word) {
 }
 
 // Skips the value at b[i] without building it; returns where it ends.
-function skipValue(b, i) {
+function skipValue(b, i, depth = 0) {
+  if (depth > MAX_DEPTH) throw new SyntaxError(`objects nested too deep at ${i}`);
   i = skip(b, i);
   if (i >= b.length) throw new Eof();
   const c = b[i];
@@ -550,7 +559,7 @@ function skipValue(b, i) {
         if (j + 1 >= b.length) throw new Eof();
         if (b[j + 1] === GT) return j + 2;
       }
-      j = skipValue(b, skipValue(b, j));
+      j = skipValue(b, skipValue(b, j, depth + 1), depth + 1);
     }
   }
   if (c === LB) {
@@ -559,7 +568,7 @@ function skipValue(b, i) {
       j = skip(b, j);
       if (j >= b.length) throw new Eof();
       if (b[j] === RB) return j + 1;
-      j = skipValue(b, j);
+      j = skipValue(b, j, depth + 1);
     }
   }
   if (c === LP) {
