@@ -2,6 +2,7 @@
 // simple parsers.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { PdfSyntaxError } from "../src/js/pdfsyntax.js";
 import { parsePdfValue, decodeString, textString, byteString, destArray, WrittenPdf, KeptObjects } from "../src/js/pdfpatch.js";
 import { latin1 } from "../src/js/pdfbytes.js";
 
@@ -20,7 +21,7 @@ test("values: references, numbers, nested strings, comments", () => {
 
 test("hostile written documents: nesting past a hundred levels and a /Size past the document's length are refused as syntax", () => {
   for (const text of ["[".repeat(100_000), "<< /A ".repeat(50_000)]) {
-    assert.throws(() => parsePdfValue(text), (e) => e instanceof SyntaxError && /nested too deep/.test(e.message));
+    assert.throws(() => parsePdfValue(text), (e) => e instanceof PdfSyntaxError && /nested too deep/.test(e.message));
   }
   assert.equal(parsePdfValue(`${"[".repeat(90)}1${"]".repeat(90)}`).t, "array");
   const doc = (size) =>

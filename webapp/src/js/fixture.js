@@ -11,6 +11,7 @@
 // ("page.N", as LaTeX writes them).
 
 import { concatBytes } from "./base64.js";
+import { latin1Bytes } from "./pdfbytes.js";
 
 export function fixtureSize(label, index) {
   const letter = String(label || "A").toUpperCase().charCodeAt(0);
@@ -92,7 +93,6 @@ export function makeFixturePdf(pageCount = 3, label = "A", { outline = false, li
   return writePdf(objects, `/Root ${catalog} 0 R /Info ${info} 0 R`);
 }
 
-const ascii = (s) => Uint8Array.from(s, (c) => c.charCodeAt(0) & 255);
 
 // A PDF of objects 1..n with a classic cross-reference table. bodies[i] is
 // object i + 1: its text, or [dictionary text, data bytes] for a stream;
@@ -104,20 +104,20 @@ export function writePdf(bodies, trailer) {
     parts.push(bytes);
     at += bytes.length;
   };
-  push(ascii("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"));
+  push(latin1Bytes("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"));
   const offsets = bodies.map((body, i) => {
     const start = at;
-    if (typeof body === "string") push(ascii(`${i + 1} 0 obj\n${body}\nendobj\n`));
+    if (typeof body === "string") push(latin1Bytes(`${i + 1} 0 obj\n${body}\nendobj\n`));
     else {
-      push(ascii(`${i + 1} 0 obj\n${body[0]}\nstream\n`));
+      push(latin1Bytes(`${i + 1} 0 obj\n${body[0]}\nstream\n`));
       push(body[1]);
-      push(ascii("\nendstream\nendobj\n"));
+      push(latin1Bytes("\nendstream\nendobj\n"));
     }
     return start;
   });
   let tail = `xref\n0 ${bodies.length + 1}\n0000000000 65535 f \n`;
   for (const off of offsets) tail += `${String(off).padStart(10, "0")} 00000 n \n`;
   tail += `trailer\n<< /Size ${bodies.length + 1} ${trailer} >>\nstartxref\n${at}\n%%EOF\n`;
-  push(ascii(tail));
+  push(latin1Bytes(tail));
   return concatBytes(parts);
 }

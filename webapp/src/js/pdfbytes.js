@@ -1,6 +1,6 @@
-// What both PDF readers (pdfcopy.js, pdfpatch.js) take from the syntax:
-// character classes, the bytes they test for, names and text read from
-// bytes; and the compression both writers use. Pure module.
+// The bytes of PDF syntax (pdfsyntax.js reads it): character classes, the
+// bytes tested for, names and text read from bytes, text written as bytes;
+// and the compression both writers use. Pure module.
 
 // Character classes by code: 1 white space, 2 delimiter, 0 regular.
 export const CLASS = new Uint8Array(256);
@@ -36,6 +36,14 @@ export function latin1(b, from, to) {
   let out = "";
   for (let k = from; k < to; k += 8192) out += String.fromCharCode.apply(null, b.subarray(k, Math.min(to, k + 8192)));
   return out;
+}
+
+// Text whose every code is a byte (Latin-1, or ASCII and escapes) as bytes;
+// a code past 255 keeps its low byte.
+export function latin1Bytes(text) {
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+  return bytes;
 }
 
 // Whether b[s, e) is the name /`name`, compared without making its text.

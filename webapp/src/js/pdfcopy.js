@@ -12,7 +12,10 @@
 // repairs and decrypts.
 
 import { textString, byteString, decodeString, stringBytes, KeptObjects } from "./pdfpatch.js";
-import { CLASS, LF, CR, PERCENT, LP, RP, SLASH, LT, GT, LB, RB, BACKSLASH, isDigit, latin1, isName, deflate } from "./pdfbytes.js";
+import { CLASS, LF, CR, PERCENT, LP, SLASH, LT, LB, isDigit, latin1, latin1Bytes, isName, deflate } from "./pdfbytes.js";
+import { PdfSyntaxError, ws, tokenEnd, stringEnd, hexEnd, refEnd, valueEnd, entries, find, valueStart, items, numberAt, refAt, nameAt, startsWith, typeIn, typeOf } from "./pdfsyntax.js";
+
+export { numberAt };
 
 export class CopyUnsupported extends Error {
   constructor(message) {
@@ -26,199 +29,20 @@ function no(why) {
   throw new CopyUnsupported(why);
 }
 
-// ---- Lexing, over bytes, bounded by `end` ----
-
-const R = 0x52;
-const MAX_DEPTH = 100;
-
-function ws(b, i, end) {
-  for (;;) {
-    while (i < end && CLASS[b[i]] === 1) i++;
-    if (i >= end || b[i] !== PERCENT) return i;
-    while (i < end && b[i] !== LF && b[i] !== CR) i++;
-  }
-}
-
-function tokenEnd(b, i, end) {
-  while (i < end && CLASS[b[i]] === 0) i++;
-  return i;
-}
-
-function stringEnd(b, i, end) {
-  let depth = 0;
-  for (; i < end; i++) {
-    const c = b[i];
-    if (c === BACKSLASH) i++;
-    else if (c === LP) depth++;
-    else if (c === RP && --depth === 0) return i + 1;
-  }
-  return no("unterminated string");
-}
-
-function hexEnd(b, i, end) {
-  const j = b.indexOf(GT, i);
-  if (j < 0 || j >= end) no("unterminated string");
-  return j + 1;
-}
-
-// After the token b[i, j): where "n g R" ends when it starts one, else -1.
-function refEnd(b, i, j, end) {
-  if (j === i || j - i > 10) return -1;
-  for (let k = i; k < j; k++) if (!isDigit(b[k])) return -1;
-  let g = j;
-  while (g < end && CLASS[b[g]] === 1) g++;
-  if (g === j) return -1;
-  let k = g;
-  while (k < end && isDigit(b[k])) k++;
-  if (k === g || k >= end || CLASS[b[k]] !== 1) return -1;
-  while (k < end && CLASS[b[k]] === 1) k++;
-  if (k < end && b[k] === R && (k + 1 >= end || CLASS[b[k + 1]] !== 0)) return k + 1;
-  return -1;
-}
-
-// Where the value starting at or after b[i] ends.
-function valueEnd(b, i, end, depth = 0) {
-  if (depth > MAX_DEPTH) no("objects nested too deep");
-  i = ws(b, i, end);
-  if (i >= end) no("truncated object");
-  const c = b[i];
-  if (c === LT) {
-    if (b[i + 1] !== LT) return hexEnd(b, i, end);
-    for (let j = i + 2; ; ) {
-      j = ws(b, j, end);
-      if (j >= end) no("truncated dictionary");
-      if (b[j] === GT) {
-        if (b[j + 1] === GT) return j + 2;
-        no("bad dictionary");
-      }
-      j = valueEnd(b, j, end, depth + 1);
+// What the syntax reader cannot read is refused as CopyUnsupported, the
+// same as what the copy itself cannot do.
+function refusing(fn) {
+  return (...args) => {
+    try {
+      const r = fn(...args);
+      return r instanceof Promise ? r.catch((e) => Promise.reject(refused(e))) : r;
+    } catch (e) {
+      throw refused(e);
     }
-  }
-  if (c === LB) {
-    for (let j = i + 1; ; ) {
-      j = ws(b, j, end);
-      if (j >= end) no("truncated array");
-      if (b[j] === RB) return j + 1;
-      j = valueEnd(b, j, end, depth + 1);
-    }
-  }
-  if (c === LP) return stringEnd(b, i, end);
-  if (c === SLASH) return tokenEnd(b, i + 1, end);
-  if (CLASS[c] === 2) no("unexpected delimiter");
-  const j = tokenEnd(b, i, end);
-  const r = refEnd(b, i, j, end);
-  return r > 0 ? r : j;
+  };
 }
-
-// The top-level entries of the dictionary at b[i] as a flat list of
-// [keyStart, keyEnd, valueStart, valueEnd], or null when it is not one.
-function entries(b, i, end) {
-  i = ws(b, i, end);
-  if (b[i] !== LT || b[i + 1] !== LT) return null;
-  const out = [];
-  for (let j = i + 2; ; ) {
-    j = ws(b, j, end);
-    if (j >= end) no("truncated dictionary");
-    if (b[j] === GT && b[j + 1] === GT) return out;
-    if (b[j] !== SLASH) no("bad dictionary key");
-    const ke = tokenEnd(b, j + 1, end);
-    const vs = ws(b, ke, end);
-    const ve = valueEnd(b, vs, end, 1);
-    out.push(j, ke, vs, ve);
-    j = ve;
-  }
-}
-
-// Index into `ents` of the entry `key`, or -1.
-function find(b, ents, key) {
-  if (!ents) return -1;
-  for (let k = 0; k < ents.length; k += 4) if (isName(b, ents[k], ents[k + 1], key)) return k;
-  return -1;
-}
-
-// Where the value of `key` in the dictionary at b[i] starts, or -1; found
-// without building the dictionary's entries.
-function valueStart(b, i, end, key) {
-  i = ws(b, i, end);
-  if (b[i] !== LT || b[i + 1] !== LT) return -1;
-  for (let j = i + 2; ; ) {
-    j = ws(b, j, end);
-    if (j >= end) no("truncated dictionary");
-    if (b[j] === GT && b[j + 1] === GT) return -1;
-    if (b[j] !== SLASH) no("bad dictionary key");
-    const ke = tokenEnd(b, j + 1, end);
-    const vs = ws(b, ke, end);
-    if (isName(b, j, ke, key)) return vs;
-    j = valueEnd(b, vs, end, 1);
-  }
-}
-
-// Whether the dictionary at b[i] has /Type /<one of names> (most objects
-// copied are looked at for this alone).
-function typeIn(b, i, end, names) {
-  const vs = valueStart(b, i, end, "Type");
-  if (vs < 0 || b[vs] !== SLASH) return false;
-  const ne = tokenEnd(b, vs + 1, end);
-  for (let n = 0; n < names.length; n++) if (isName(b, vs, ne, names[n])) return true;
-  return false;
-}
-
-// The name value of /Type, or null.
-function typeOf(b, ents) {
-  const k = find(b, ents, "Type");
-  return k < 0 ? null : nameAt(b, ents[k + 2], ents[k + 3]);
-}
-
-
-// The number value b[s, e) (NaN for anything else). Integers, by far the most
-// common, are read from the bytes: the copy reads one per length, count or
-// reference, and a text for each would be garbage.
-export function numberAt(b, s, e) {
-  let i = s;
-  while (i < e && CLASS[b[i]] === 1) i++;
-  let j = e;
-  while (j > i && CLASS[b[j - 1]] === 1) j--;
-  const neg = b[i] === 0x2d;
-  let k = neg || b[i] === 0x2b ? i + 1 : i;
-  if (k >= j) return NaN;
-  let v = 0;
-  for (; k < j && isDigit(b[k]); k++) v = v * 10 + b[k] - 48;
-  if (k === j && k - i <= 15) return neg ? -v : v;
-  const t = latin1(b, i, j);
-  return /^[+-]?(\d+\.?\d*|\.\d+)$/.test(t) ? Number(t) : NaN;
-}
-
-// The object number of a reference value, or -1.
-function refAt(b, s, e) {
-  const j = tokenEnd(b, s, e);
-  if (refEnd(b, s, j, e) <= 0) return -1;
-  let v = 0;
-  for (let k = s; k < j; k++) v = v * 10 + b[k] - 48;
-  return v;
-}
-
-function nameAt(b, s, e) {
-  return b[s] === SLASH ? latin1(b, s + 1, tokenEnd(b, s + 1, e)) : null;
-}
-
-function startsWith(b, i, word) {
-  for (let k = 0; k < word.length; k++) if (b[i + k] !== word.charCodeAt(k)) return false;
-  return true;
-}
-
-// The items of the array at b[i]: [start, end, ...], or null.
-function items(b, i, end) {
-  i = ws(b, i, end);
-  if (b[i] !== LB) return null;
-  const out = [];
-  for (let j = i + 1; ; ) {
-    j = ws(b, j, end);
-    if (j >= end) no("truncated array");
-    if (b[j] === RB) return out;
-    const e = valueEnd(b, j, end, 1);
-    out.push(j, e);
-    j = e;
-  }
+function refused(e) {
+  return e instanceof PdfSyntaxError ? new CopyUnsupported(e.message) : e;
 }
 
 // ---- Decoding the streams the reader itself needs ----
@@ -900,12 +724,6 @@ class Writer {
   }
 }
 
-function latin1Bytes(text) {
-  const out = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i++) out[i] = text.charCodeAt(i);
-  return out;
-}
-
 function decimal(v) {
   return String(Math.round(v * 1000) / 1000);
 }
@@ -1225,7 +1043,8 @@ function linkish(b, s, e) {
 // The page count of a source the copy reads cleanly: no encryption, a
 // table of objects that matches the file, a page tree it can walk. Throws
 // CopyUnsupported otherwise. bytesOf(): the bytes, a fresh view each time.
-export async function plainPageCount(bytesOf) {
+export const plainPageCount = refusing(readPlainPageCount);
+async function readPlainPageCount(bytesOf) {
   const src = new Source(bytesOf, 0);
   await src.open();
   await src.pageTree();
@@ -1776,7 +1595,8 @@ function catalogEntries(all, labels, put) {
 // Map name (its bytes, one per character) -> {page (0-based), view
 // ({kind, params}, params null where absent)}. bytesOf() as for
 // plainPageCount. Throws CopyUnsupported for a source the copy cannot read.
-export async function namedDests(bytesOf) {
+export const namedDests = refusing(readNamedDests);
+async function readNamedDests(bytesOf) {
   const src = new Source(bytesOf);
   await src.open();
   await src.pageTree();
@@ -1821,7 +1641,8 @@ export async function namedDests(bytesOf) {
 // order the engine reads the outline (each entry, then those under it):
 // [{file, dest, newWindow}] as their source text, null for one whose
 // values lead to other objects. bytesOf() as for plainPageCount.
-export async function remoteBookmarks(bytesOf) {
+export const remoteBookmarks = refusing(readRemoteBookmarks);
+async function readRemoteBookmarks(bytesOf) {
   const src = new Source(bytesOf);
   await src.open();
   const out = [];
@@ -1889,7 +1710,8 @@ function destOf(b, s, e, index) {
 // trailer), trailer: {s, e, stream} (the newest), xrefAt}; null for a file
 // without one. Throws CopyUnsupported for a file whose table of objects
 // does not read.
-export async function encryptionOf(bytesOf) {
+export const encryptionOf = refusing(readEncryptionOf);
+async function readEncryptionOf(bytesOf) {
   const src = new Source(bytesOf, 0, { encrypted: true });
   await src.open();
   const newest = src.trailers[0];
@@ -1912,7 +1734,8 @@ export async function encryptionOf(bytesOf) {
 
 // The entries of the dictionary at b[s, e): Map key -> [start, end] of
 // each value; null when it is not one.
-export function dictionaryAt(b, s, e) {
+export const dictionaryAt = refusing(readDictionaryAt);
+function readDictionaryAt(b, s, e) {
   const ents = entries(b, s, e);
   if (!ents) return null;
   const out = new Map();
@@ -1999,7 +1822,8 @@ export const copiedPageNum = (pos) => 3 + pos;
 // piece as it is full (none are returned then); layout: an object filled
 // with what the structure step needs to read the document without its
 // bytes (see WrittenPdf).
-export async function copyPages({
+export const copyPages = refusing(readCopyPages);
+async function readCopyPages({
   bytesOf,
   pages,
   pageCounts = new Map(),

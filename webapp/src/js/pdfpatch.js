@@ -9,7 +9,12 @@
 // writes object streams and keeps copies of the objects read here (the
 // layout), so that its document is not parsed back.
 
-import { CLASS, LP, RP, SLASH, LT, GT, LB, RB, BACKSLASH, isDigit, latin1, isName, deflate } from "./pdfbytes.js";
+import { CLASS, LP, SLASH, LT, LB, RB, isDigit, latin1, latin1Bytes, isName, deflate } from "./pdfbytes.js";
+import { PdfSyntaxError, ws, valueEnd, valueStart as dictValueStart, parseValue, parsePdfValue } from "./pdfsyntax.js";
+
+export { parsePdfValue };
+
+const skip = (b, i) => ws(b, i, b.length);
 
 // Random access over the document as a list of byte chunks.
 export class ChunkReader {
@@ -196,126 +201,6 @@ export class KeptObjects {
   }
 }
 
-// ---- A small parser of PDF objects (no streams), over bytes ----
-// It makes strings only for names; a value's source text (`raw`) is read
-// from the bytes when asked for, so scanning thousands of annotations
-// allocates little.
-
-
-class Eof extends Error {}
-
-const NodeProto = {
-  get raw() {
-    return latin1(this.b, this.s, this.end);
-  },
-};
-function node(t, b, s, end, extra) {
-  const n = Object.create(NodeProto);
-  n.t = t;
-  n.b = b;
-  n.s = s;
-  n.end = end;
-  return extra ? Object.assign(n, extra) : n;
-}
-
-function skip(b, i) {
-  for (;;) {
-    while (i < b.length && CLASS[b[i]] === 1) i++;
-    if (b[i] !== 0x25) return i; // %
-    while (i < b.length && b[i] !== 0x0a && b[i] !== 0x0d) i++;
-  }
-}
-
-// As deep as the copy reads (and deeper than the engine writes): nesting
-// past it is refused rather than taken to the end of the stack.
-const MAX_DEPTH = 100;
-
-function parseValue(b, i, depth = 0) {
-  if (depth > MAX_DEPTH) throw new SyntaxError(`objects nested too deep at ${i}`);
-  i = skip(b, i);
-  if (i >= b.length) throw new Eof();
-  const c = b[i];
-  if (c === LT && b[i + 1] === LT) {
-    const map = new Map();
-    let j = i + 2;
-    for (;;) {
-      j = skip(b, j);
-      if (j >= b.length) throw new Eof();
-      if (b[j] === GT) {
-        // The closing ">>" may straddle the end of what was read.
-        if (j + 1 >= b.length) throw new Eof();
-        if (b[j + 1] === GT) break;
-      }
-      const key = parseValue(b, j, depth + 1);
-      if (key.t !== "name") throw new SyntaxError(`dictionary key at ${j}`);
-      const val = parseValue(b, key.end, depth + 1);
-      map.set(key.v, val);
-      j = val.end;
-    }
-    return node("dict", b, i, j + 2, { map });
-  }
-  if (c === LB) {
-    const items = [];
-    let j = i + 1;
-    for (;;) {
-      j = skip(b, j);
-      if (j >= b.length) throw new Eof();
-      if (b[j] === RB) break;
-      const v = parseValue(b, j, depth + 1);
-      items.push(v);
-      j = v.end;
-    }
-    return node("array", b, i, j + 1, { items });
-  }
-  if (c === LP) {
-    let depth = 0;
-    let j = i;
-    for (; j < b.length; j++) {
-      if (b[j] === BACKSLASH) j++;
-      else if (b[j] === LP) depth++;
-      else if (b[j] === RP && --depth === 0) break;
-    }
-    if (j >= b.length) throw new Eof();
-    return node("str", b, i, j + 1);
-  }
-  if (c === LT) {
-    let j = i;
-    while (j < b.length && b[j] !== GT) j++;
-    if (j >= b.length) throw new Eof();
-    return node("str", b, i, j + 1);
-  }
-  if (c === SLASH) {
-    let j = i + 1;
-    while (j < b.length && CLASS[b[j]] === 0) j++;
-    return node("name", b, i, j, { v: latin1(b, i + 1, j) });
-  }
-  if (CLASS[c] === 2) throw new SyntaxError(`unexpected delimiter at ${i}`);
-  // A number, possibly the start of "n g R"; or a keyword.
-  let j = i;
-  while (j < b.length && CLASS[b[j]] === 0) j++;
-  if (j >= b.length) throw new Eof();
-  let digits = j > i;
-  for (let k = i; k < j && digits; k++) digits = isDigit(b[k]);
-  if (digits && CLASS[b[j]] === 1) {
-    const g = skip(b, j);
-    let k = g;
-    while (k < b.length && isDigit(b[k])) k++;
-    if (k > g) {
-      const r = skip(b, k);
-      if (r > k && b[r] === 0x52 && (r + 1 >= b.length || CLASS[b[r + 1]] !== 0)) {
-        return node("ref", b, i, r + 1, { num: Number(latin1(b, i, j)), gen: Number(latin1(b, g, k)) });
-      }
-    }
-  }
-  const word = latin1(b, i, j);
-  if (/^[+-]?(\d+\.?\d*|\.\d+)$/.test(word)) return node("num", b, i, j, { v: Number(word) });
-  return node("word", b, i, j, { v: word });
-}
-
-export function parsePdfValue(text) {
-  return parseValue(Uint8Array.from(text, (c) => c.charCodeAt(0) & 255), 0);
-}
-
 // ---- The document as written by the engine ----
 
 export class WrittenPdf {
@@ -338,7 +223,7 @@ export class WrittenPdf {
     this.r = new ChunkReader(chunks);
     const tail = this.r.text(Math.max(0, this.r.length - 1024), this.r.length);
     const m = /startxref\s+(\d+)\s+%%EOF\s*$/.exec(tail);
-    if (!m) throw new SyntaxError("no startxref");
+    if (!m) throw new PdfSyntaxError("no startxref");
     this.xrefAt = Number(m[1]);
     this.offsets = new Map();
     this.readXref();
@@ -351,12 +236,12 @@ export class WrittenPdf {
     // once (a large document's table is megabytes; text of it is garbage).
     const b = this.r.bytes(this.xrefAt, this.r.length);
     const at = indexOf(b, TRAILER);
-    if (at < 0) throw new SyntaxError("no trailer");
+    if (at < 0) throw new PdfSyntaxError("no trailer");
     this.trailer = parseValue(b.subarray(at + TRAILER.length), 0);
     const size = this.trailer.map.get("Size")?.v ?? 0;
     // A table's entries take 20 bytes each: a size past the document's
     // length is not one it lists.
-    if (!(size >= 0 && size <= this.r.length)) throw new SyntaxError("bad /Size");
+    if (!(size >= 0 && size <= this.r.length)) throw new PdfSyntaxError("bad /Size");
     this.offsets = new Float64Array(size).fill(-1);
     this.gens = new Uint16Array(size);
     const ws = (k) => {
@@ -364,14 +249,14 @@ export class WrittenPdf {
       return k;
     };
     let i = ws(0);
-    if (!(b[i] === 0x78 && b[i + 1] === 0x72 && b[i + 2] === 0x65 && b[i + 3] === 0x66)) throw new SyntaxError("not a cross-reference table");
+    if (!(b[i] === 0x78 && b[i + 1] === 0x72 && b[i + 2] === 0x65 && b[i + 3] === 0x66)) throw new PdfSyntaxError("not a cross-reference table");
     i += 4;
     const int = () => {
       i = ws(i);
       let v = 0;
       const from = i;
       for (; i < at && isDigit(b[i]); i++) v = v * 10 + b[i] - 48;
-      if (i === from) throw new SyntaxError("bad cross-reference table");
+      if (i === from) throw new PdfSyntaxError("bad cross-reference table");
       return v;
     };
     while (ws(i) < at) {
@@ -413,12 +298,12 @@ export class WrittenPdf {
           window *= 4;
           continue;
         }
-        throw new SyntaxError(`object ${num} is not at its offset`);
+        throw new PdfSyntaxError(`object ${num} is not at its offset`);
       }
       try {
         return parseValue(b, i + 3);
       } catch (e) {
-        if (!(e instanceof Eof) || off + window >= this.r.endOf(off)) throw e;
+        if (!e?.truncated || off + window >= this.r.endOf(off)) throw e;
         window *= 4;
       }
     }
@@ -478,7 +363,7 @@ export class WrittenPdf {
           skipValue(b, i + 3);
           return { b, i: skip(b, i + 3) };
         } catch (e) {
-          if (!(e instanceof Eof)) throw e;
+          if (!e?.truncated) throw e;
         }
       }
       if (off + window >= this.r.endOf(off)) return null;
@@ -534,7 +419,7 @@ export class WrittenPdf {
   }
 }
 
-const TRAILER = Uint8Array.from("trailer", (c) => c.charCodeAt(0));
+const TRAILER = latin1Bytes("trailer");
 
 function indexOf(b, word) {
   outer: for (let i = 0; i + word.length <= b.length; i++) {
@@ -545,62 +430,7 @@ function indexOf(b, word) {
 }
 
 // Skips the value at b[i] without building it; returns where it ends.
-function skipValue(b, i, depth = 0) {
-  if (depth > MAX_DEPTH) throw new SyntaxError(`objects nested too deep at ${i}`);
-  i = skip(b, i);
-  if (i >= b.length) throw new Eof();
-  const c = b[i];
-  if (c === LT && b[i + 1] === LT) {
-    let j = i + 2;
-    for (;;) {
-      j = skip(b, j);
-      if (j >= b.length) throw new Eof();
-      if (b[j] === GT) {
-        if (j + 1 >= b.length) throw new Eof();
-        if (b[j + 1] === GT) return j + 2;
-      }
-      j = skipValue(b, skipValue(b, j, depth + 1), depth + 1);
-    }
-  }
-  if (c === LB) {
-    let j = i + 1;
-    for (;;) {
-      j = skip(b, j);
-      if (j >= b.length) throw new Eof();
-      if (b[j] === RB) return j + 1;
-      j = skipValue(b, j, depth + 1);
-    }
-  }
-  if (c === LP) {
-    let depth = 0;
-    for (let j = i; j < b.length; j++) {
-      if (b[j] === BACKSLASH) j++;
-      else if (b[j] === LP) depth++;
-      else if (b[j] === RP && --depth === 0) return j + 1;
-    }
-    throw new Eof();
-  }
-  if (c === LT) {
-    let j = i;
-    while (j < b.length && b[j] !== GT) j++;
-    if (j >= b.length) throw new Eof();
-    return j + 1;
-  }
-  // A stray delimiter is no value: going on would not move.
-  if (CLASS[c] === 2 && c !== SLASH) throw new SyntaxError(`unexpected delimiter at ${i}`);
-  let j = c === SLASH ? i + 1 : i;
-  while (j < b.length && CLASS[b[j]] === 0) j++;
-  if (j >= b.length) throw new Eof();
-  // "n g R" is one value.
-  if (isDigit(c)) {
-    const g = skip(b, j);
-    let k = g;
-    while (k < b.length && isDigit(b[k])) k++;
-    const r = skip(b, k);
-    if (k > g && b[r] === 0x52 && (r + 1 >= b.length || CLASS[b[r + 1]] !== 0)) return r + 1;
-  }
-  return j;
-}
+const skipValue = (b, i) => valueEnd(b, i, b.length, 0, true);
 
 // The value at b[i] in brief: {t, s} for a dictionary or an array, {t, num}
 // for a reference, {t, v} for a name, {t, raw} for a string.
@@ -619,17 +449,7 @@ function valueAt(b, i, end) {
 }
 
 // Where the value of `key` in the dictionary at b[i] starts, or -1.
-function valueStart(b, i, key) {
-  let j = skip(b, i) + 2;
-  for (;;) {
-    j = skip(b, j);
-    if (j >= b.length || (b[j] === GT && b[j + 1] === GT)) return -1;
-    const keyEnd = skipValue(b, j);
-    const v = skip(b, keyEnd);
-    if (isName(b, j, keyEnd, key)) return v;
-    j = skipValue(b, v);
-  }
-}
+const valueStart = (b, i, key) => dictValueStart(b, i, b.length, key);
 
 // The value of `key` in the dictionary at b[i], in brief, or undefined.
 function entry(b, i, key) {
@@ -833,14 +653,6 @@ function updateTrailer(pdf, next) {
   return trailer;
 }
 
-// Text whose every code is a byte (titles and names were written as ASCII
-// or escapes) as bytes.
-function textBytes(text) {
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-  return bytes;
-}
-
 function classicUpdate(pdf, objects, next) {
   // Bodies, then the table of their offsets, then the trailer.
   const start = pdf.r.length;
@@ -863,7 +675,7 @@ function classicUpdate(pdf, objects, next) {
     i = j + 1;
   }
   text += `trailer\n<< ${updateTrailer(pdf, next).join(" ")} >>\nstartxref\n${xrefAt}\n%%EOF\n`;
-  return textBytes(text);
+  return latin1Bytes(text);
 }
 
 // The update with its objects in object streams; null where the platform
@@ -877,12 +689,12 @@ async function packedUpdate(pdf, objects, next) {
     pos += bytes.length;
   };
   const entries = new Map(); // num -> [type, field 2, field 3]
-  put(textBytes("\n"));
+  put(latin1Bytes("\n"));
   const nums = [...objects.keys()].sort((a, b) => a - b);
   // Objects of another generation than 0 cannot go in an object stream.
   for (const n of nums.filter((x) => pdf.gen(x) !== 0)) {
     entries.set(n, [1, pos, pdf.gen(n)]);
-    put(textBytes(`${n} ${pdf.gen(n)} obj\n${objects.get(n)}\nendobj\n`));
+    put(latin1Bytes(`${n} ${pdf.gen(n)} obj\n${objects.get(n)}\nendobj\n`));
   }
   const packable = nums.filter((x) => pdf.gen(x) === 0);
   for (let from = 0; from < packable.length; from += 200) {
@@ -894,13 +706,13 @@ async function packedUpdate(pdf, objects, next) {
       body += `${objects.get(n)}\n`;
     });
     head += "\n";
-    const data = await deflate(textBytes(head + body));
+    const data = await deflate(latin1Bytes(head + body));
     if (!data) return null;
     const stm = next++;
     entries.set(stm, [1, pos, 0]);
-    put(textBytes(`${stm} 0 obj\n<< /Type /ObjStm /N ${group.length} /First ${head.length} /Filter /FlateDecode /Length ${data.length} >>\nstream\n`));
+    put(latin1Bytes(`${stm} 0 obj\n<< /Type /ObjStm /N ${group.length} /First ${head.length} /Filter /FlateDecode /Length ${data.length} >>\nstream\n`));
     put(data);
-    put(textBytes("\nendstream\nendobj\n"));
+    put(latin1Bytes("\nendstream\nendobj\n"));
     group.forEach((n, i) => entries.set(n, [2, stm, i]));
   }
   const x = next++;
@@ -925,9 +737,9 @@ async function packedUpdate(pdf, objects, next) {
   const data = await deflate(rows);
   if (!data || pos >= 2 ** 32) return null;
   const trailer = updateTrailer(pdf, next).join(" ");
-  put(textBytes(`${x} 0 obj\n<< /Type /XRef ${trailer} /W [1 4 2] /Index [${index.join(" ")}] /Filter /FlateDecode /Length ${data.length} >>\nstream\n`));
+  put(latin1Bytes(`${x} 0 obj\n<< /Type /XRef ${trailer} /W [1 4 2] /Index [${index.join(" ")}] /Filter /FlateDecode /Length ${data.length} >>\nstream\n`));
   put(data);
-  put(textBytes(`\nendstream\nendobj\nstartxref\n${xrefAt}\n%%EOF\n`));
+  put(latin1Bytes(`\nendstream\nendobj\nstartxref\n${xrefAt}\n%%EOF\n`));
   const out = new Uint8Array(pos - start);
   let at = 0;
   for (const p of parts) {

@@ -7,13 +7,13 @@
 // is wrong, returns the document with a check that matches. Pure module
 // (Web Crypto, no DOM, no engine).
 
-import { encryptionOf, dictionaryAt, numberAt } from "./pdfcopy.js";
+import { encryptionOf, dictionaryAt } from "./pdfcopy.js";
 import { stringBytes } from "./pdfpatch.js";
-import { latin1 } from "./pdfbytes.js";
+import { numberAt } from "./pdfsyntax.js";
+import { latin1, latin1Bytes } from "./pdfbytes.js";
 import { concatBytes } from "./base64.js";
 
 const subtle = () => globalThis.crypto.subtle;
-const bytesOf = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0) & 255);
 const join = (...parts) => concatBytes(parts);
 
 async function sha(bits, data) {
@@ -87,7 +87,7 @@ export async function mendPermissions(bytes, password = "") {
   const { b } = enc;
   const d = dictionaryAt(b, enc.s, enc.e);
   const num = (key) => (d?.has(key) ? numberAt(b, ...d.get(key)) : NaN);
-  const str = (key) => (d?.has(key) && (b[d.get(key)[0]] === 0x28 || b[d.get(key)[0]] === 0x3c) ? bytesOf(stringBytes(latin1(b, ...d.get(key)))) : null);
+  const str = (key) => (d?.has(key) && (b[d.get(key)[0]] === 0x28 || b[d.get(key)[0]] === 0x3c) ? latin1Bytes(stringBytes(latin1(b, ...d.get(key)))) : null);
   const revision = num("R");
   if (revision !== 5 && revision !== 6) return null;
   const keys = { O: str("O"), U: str("U"), OE: str("OE"), UE: str("UE") };
@@ -110,14 +110,14 @@ export async function mendPermissions(bytes, password = "") {
   for (let i = 0; i < 4; i++) block[i] = (P >>> (8 * i)) & 255;
   block.fill(255, 4, 8);
   block[8] = metadata ? 0x54 : 0x46; // T, F
-  block.set(bytesOf("adb"), 9);
+  block.set(latin1Bytes("adb"), 9);
   globalThis.crypto.getRandomValues(block.subarray(12));
   const fresh = hex(await encryptBlocks(aes, zero, block));
   // Written over the old check when it is 32 hexadecimal digits ...
   const at = d.get("Perms");
   if (at && /^<[0-9a-fA-F]{32}>$/.test(latin1(b, at[0], at[1]))) {
     const out = b.slice();
-    out.set(bytesOf(fresh), at[0] + 1);
+    out.set(latin1Bytes(fresh), at[0] + 1);
     return out;
   }
   // ... else in an update that writes the dictionary again.
@@ -134,5 +134,5 @@ export async function mendPermissions(bytes, password = "") {
   const object = `\n${enc.num} ${enc.gen} obj\n${body}\nendobj\n`;
   const xrefAt = b.length + object.length;
   const tail = `xref\n${enc.num} 1\n${String(start).padStart(10, "0")} ${String(enc.gen).padStart(5, "0")} n\r\ntrailer\n${trailer}\nstartxref\n${xrefAt}\n%%EOF\n`;
-  return join(b, bytesOf(object + tail));
+  return join(b, latin1Bytes(object + tail));
 }
