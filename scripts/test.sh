@@ -2,8 +2,10 @@
 # Sets up and builds like run.sh, then runs every test: the unit and
 # end-to-end tests of ./build, the Debian package built and checked
 # (package.sh, tests/deb/check.sh), the core tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for
-# about 12 seconds (scripts/fuzz-long.sh runs them for longer).
+# AddressSanitizer and UndefinedBehaviorSanitizer, each fuzz target for
+# about 12 seconds (scripts/fuzz-long.sh runs them for longer), and the web
+# app's PDF readers fuzzed in Node for 15 seconds (webapp/test/fuzz-pdf.mjs
+# --seconds N runs it for longer).
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh test
@@ -23,6 +25,9 @@ cmake -S . -B build-san -G Ninja -DQUIBRA_SANITIZE=ON -DQUIBRA_BUILD_SHELL=OFF -
 cmake --build build-san
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-san --output-on-failure -j "$JOBS" --timeout 600
+
+echo "== PDF readers fuzzed (node, 15 s)"
+node webapp/test/fuzz-pdf.mjs --seconds 15
 
 if command -v clang++ >/dev/null 2>&1; then
   echo "== fuzz targets (build-fuzz, 12 s each)"

@@ -238,6 +238,7 @@ export class WrittenPdf {
     const at = indexOf(b, TRAILER);
     if (at < 0) throw new PdfSyntaxError("no trailer");
     this.trailer = parseValue(b.subarray(at + TRAILER.length), 0);
+    if (this.trailer.t !== "dict") throw new PdfSyntaxError("bad trailer");
     const size = this.trailer.map.get("Size")?.v ?? 0;
     // A table's entries take 20 bytes each: a size past the document's
     // length is not one it lists.
