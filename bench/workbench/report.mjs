@@ -43,6 +43,17 @@ if (r.docs.length) {
   console.log(`\n-- memory of the web process (VmRSS idle; VmHWM from the files read, as Files, to the end of the save)`);
   console.log(`idle ${f1(idle / MiB)} MiB, files read ${f1(read / MiB)} MiB, peak ${f1(peak / MiB)} MiB, input ${f1(input / MiB)} MiB`);
   console.log(`peak = idle + ${f2(factor)} x input  goal <= 6: ${verdict(factor <= 6)}`);
+  if (f.merge_copy && f.merge_engine) {
+    // [ms, bytes, peak kB, way, pages]
+    const [copy, engine] = [f.merge_copy, f.merge_engine].map((l) => l.split(" "));
+    console.log(`\n-- the same merge in Node: the byte copy against the engine's own page import (FPDF_ImportPagesByIndex)`);
+    for (const [name, m] of [["byte copy", copy], ["engine", engine]]) {
+      console.log(`${name.padEnd(10)} ${f1(m[0]).padStart(8)} ms  ${f1(m[1] / MiB).padStart(6)} MiB written  peak ${f1(m[2] / 1024).padStart(7)} MiB  (${m[3]})`);
+    }
+    console.log(`engine / copy: time ${f2(engine[0] / copy[0])}, peak memory ${f2(engine[2] / copy[2])}, size ${f2(engine[1] / copy[1])}`);
+    if (copy[3] !== "copy") wrong.push(`the byte copy was not taken (${copy[3]})`);
+    for (const m of [copy, engine]) if (Number(m[4]) !== pages) wrong.push(`the merge in Node (${m[3]}) wrote ${m[4]} pages of ${pages}`);
+  }
   if (Number(f.saved_pages) !== pages) wrong.push(`saved ${f.saved_pages} pages of ${pages}`);
   if (Number(f.qpdf_pages) !== pages) wrong.push(`qpdf wrote ${f.qpdf_pages} pages of ${pages}`);
   if (f.saved_check === "failed") wrong.push("qpdf --check failed on the saved document");

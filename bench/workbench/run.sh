@@ -3,7 +3,9 @@
 # large real manuals (Debian's texlive-pictures-doc: the PGF manual, 10 MB and
 # 1,321 pages; pgfplots, 13 MB; mercatormap, 25 MB) are opened, merged and
 # saved, against poppler's pdftoppm drawing the same twelve thumbnails and
-# qpdf --empty --pages merging the same files. Prints raw figures and ratios
+# qpdf --empty --pages merging the same files; and, in Node, the same merge
+# written by the byte copy and by the engine's own page import. Prints raw
+# figures and ratios
 # with their goals; asserts nothing about them.
 #
 # The memory figure moves by about one input from run to run: it depends on
@@ -94,6 +96,20 @@ qpdf --empty --pages "${DOCS[@]}" -- "$WORK/qpdf.pdf" 2> /dev/null || [ $? -eq 3
 echo "qpdf_ms=$(ms_since "$t")" >> "$FIG"
 echo "qpdf_pages=$(qpdf --show-npages "$WORK/qpdf.pdf")" >> "$FIG"
 rm -f "$WORK"/thumb* "$WORK/qpdf.pdf"
+# The same merge in Node, written by the byte copy and by the engine's own
+# page import (FPDF_ImportPagesByIndex): the reason the copy exists, as a
+# figure. Each line: milliseconds, bytes written, peak kB, the way taken.
+NM=$BUILD/webapp/npm/node_modules
+if [ -d "$NM" ] && [ -x /usr/bin/time ]; then
+  for way in copy engine; do
+    flag=()
+    [ "$way" = engine ] && flag=(--engine)
+    QUIBRA_NODE_MODULES=$NM /usr/bin/time -f %M -o "$WORK/$way.kb" \
+      node "$HERE/../../webapp/test/time-merge.mjs" "${flag[@]}" "$WORK/$way.pdf" "${DOCS[@]}" > "$WORK/$way.json"
+    echo "merge_${way}=$(node -e 'const r = JSON.parse(require("fs").readFileSync(process.argv[1])); console.log(r.mergeAndWriteMs, r.outBytes)' "$WORK/$way.json") $(tail -n 1 "$WORK/$way.kb") $(node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1])).way.how)' "$WORK/$way.json") $(qpdf --show-npages "$WORK/$way.pdf")" >> "$FIG"
+    rm -f "$WORK/$way.pdf"
+  done
+fi
 fi
 
 R=$WORK/run
