@@ -178,6 +178,7 @@ async function work({ seed, paths }) {
     parentPort.postMessage({ start: k });
     const b = c.bytes;
     const bytesOf = () => b;
+    let copied = false;
     try {
       const n = await each("page count", () => copy.plainPageCount(bytesOf));
       await each("named destinations", () => copy.namedDests(bytesOf));
@@ -190,6 +191,7 @@ async function work({ seed, paths }) {
         pages.push({ src: "a", index: 0 });
         const pieces = await each("copy", () => copy.copyPages({ bytesOf: () => b, pages, pageCounts: new Map([["a", n]]) }));
         if (pieces) written = pieces;
+        copied = !!pieces;
       }
       // The written document's reader on what the copy wrote: the
       // objects it copied are the input's.
@@ -204,7 +206,7 @@ async function work({ seed, paths }) {
       parentPort.postMessage({ finding: k, what: e.during ?? "?", error: String(e?.stack ?? e).split("\n").slice(0, 6).join("\n") });
       return;
     }
-    parentPort.postMessage({ done: k });
+    parentPort.postMessage({ done: k, copied });
   }
 }
 
@@ -228,6 +230,7 @@ function main() {
   let current = -1;
   let startedAt = 0;
   let cases = 0;
+  let copiedCases = 0;
   let seedNames = [];
   let finished = false;
   const began = Date.now();
@@ -246,7 +249,7 @@ function main() {
       writeFileSync(file, c.bytes);
       message += `\n  input: ${file} (from ${c.name}, mutations ${c.steps.join(",")}; --seed ${seed})`;
     }
-    console.log(`fuzz-pdf: ${cases} cases in ${Math.round((Date.now() - began) / 1000)} s, seed ${seed}, ${seedNames.length} seeds${message ? `\n${message}` : ""}`);
+    console.log(`fuzz-pdf: ${cases} cases (${copiedCases} copied whole, the others refused) in ${Math.round((Date.now() - began) / 1000)} s, seed ${seed}, ${seedNames.length} seeds${message ? `\n${message}` : ""}`);
     process.exit(code);
   };
   const deadline = Date.now() + seconds * 1000;
@@ -262,6 +265,7 @@ function main() {
     } else if (m.done !== undefined) {
       current = -1;
       cases++;
+      if (m.copied) copiedCases++;
     } else if (m.finding !== undefined) finish(1, `FINDING: case ${m.finding}, ${m.what}:\n${m.error}`, m.finding);
   });
   worker.on("error", (e) => finish(1, `FINDING: the worker failed: ${e?.stack ?? e}`, current));

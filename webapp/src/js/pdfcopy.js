@@ -7,9 +7,10 @@
 //
 // What it does not understand or finds inconsistent (encryption, a table of
 // objects that does not match the file, a filter it cannot undo on an object
-// or cross-reference stream, a page count other than the engine's) throws
+// or cross-reference stream, a page count other than the engine's, a file
+// that declares more objects or data than its size can hold) throws
 // CopyUnsupported: the caller then writes the job with the engine, which
-// repairs and decrypts.
+// repairs and decrypts. The syntax is read by pdfsyntax.js.
 
 import { textString, byteString, decodeString, stringBytes, KeptObjects } from "./pdfpatch.js";
 import { CLASS, LF, CR, PERCENT, LP, SLASH, LT, LB, isDigit, latin1, latin1Bytes, isName, deflate } from "./pdfbytes.js";
@@ -1822,8 +1823,8 @@ export const copiedPageNum = (pos) => 3 + pos;
 // piece as it is full (none are returned then); layout: an object filled
 // with what the structure step needs to read the document without its
 // bytes (see WrittenPdf).
-export const copyPages = refusing(readCopyPages);
-async function readCopyPages({
+export const copyPages = refusing(writeCopy);
+async function writeCopy({
   bytesOf,
   pages,
   pageCounts = new Map(),
