@@ -6,28 +6,32 @@
 #include "selftest/autotest.h"
 #include "shell/desktop_gtk.h"
 #include "shell/menu.h"
-#include "shell/tema.h"
+#include "shell/testi.h"
 
 namespace quibra {
 
-AppDelegate::AppDelegate(const ValoriAvvio& valori)
+AppDelegate::AppDelegate(const ValoriAvvio& valori, GtkApplication* app)
     : valori_(valori),
       uiLang_(valori.uiLang),
+      app_(app),
       server_(valori.impostazioniServer()),
+      tema_(valori.luoghi.prefsFile),
       desktop_(std::make_unique<DesktopGtk>(*this)),
       bridge_(std::make_unique<Bridge>(
           *desktop_,
-          ImpostazioniBridge{valori.luoghi, valori.selftest, valori.siteBase, [this] { return uiLang_; }})) {}
+          ImpostazioniBridge{valori.luoghi, valori.selftest, valori.siteBase, [this] { return uiLang_; }})),
+      uscita_(app, {[this] { return finestra(); }, [this] { return web_; }, [this] { return uiLang_; }}) {
+  collega();
+}
 
 AppDelegate::~AppDelegate() {
   if (salvaStatoTimer_) g_source_remove(salvaStatoTimer_);
   if (riprovaTimer_) g_source_remove(riprovaTimer_);
-  if (sorveglianzaTimer_) g_source_remove(sorveglianzaTimer_);
   g_clear_object(&rilascio_);
 }
 
-void AppDelegate::collega(GtkApplication* app) {
-  app_ = app;
+void AppDelegate::collega() {
+  GtkApplication* app = app_;
   g_signal_connect(
       app, "startup",
       G_CALLBACK(+[](GApplication*, gpointer self) { static_cast<AppDelegate*>(self)->avvia(); }), this);
@@ -51,7 +55,7 @@ void AppDelegate::collega(GtkApplication* app) {
   // Logging out or shutting down asks the page first, as quitting does.
   g_object_set(app, "register-session", TRUE, nullptr);
   g_signal_connect(app, "query-end", G_CALLBACK(+[](GtkApplication*, gpointer self) {
-                     static_cast<AppDelegate*>(self)->fineSessione();
+                     static_cast<AppDelegate*>(self)->uscita_.fineSessione();
                    }),
                    this);
 }
@@ -62,7 +66,7 @@ void AppDelegate::buildMenu() {
   g_object_unref(m);
 }
 
-void AppDelegate::aggiornaTema() { aspettoFinestra(window_, web_, valori_.luoghi.prefsFile); }
+void AppDelegate::aggiornaTema() { tema_.aspettoFinestra(window_, web_); }
 
 void AppDelegate::mostraAvviso(const std::string& messaggio, const std::string& dettaglio) {
   GtkWidget* dlg = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
@@ -78,12 +82,7 @@ void AppDelegate::avvia() {
   installaAzioniMenu(app_, *this);
   buildMenu();
   if (valori_.paginaRotta) {
-    mostraAvviso(L(uiLang_, "Il contenuto di quibra è danneggiato", "The content of quibra is damaged",
-                   "Der Inhalt von quibra ist beschädigt", "Le contenu de quibra est endommagé"),
-                 L(uiLang_, "quibra non si aprirà. Scaricalo di nuovo dal sito di quibra.",
-                   "quibra will not open. Please download it again from the quibra website.",
-                   "quibra wird nicht geöffnet. Bitte laden Sie es erneut von der quibra-Website herunter.",
-                   "quibra ne s’ouvrira pas. Veuillez le télécharger à nouveau depuis le site de quibra."));
+    mostraAvviso(testo(Testo::ContenutoDanneggiato, uiLang_), testo(Testo::ScaricaDiNuovo, uiLang_));
     g_application_quit(G_APPLICATION(app_));
     return;
   }
@@ -115,12 +114,8 @@ void AppDelegate::avvia() {
 void AppDelegate::nonParte() {
   // The window, if there is one, has nothing to show: only the alert stays.
   if (window_) gtk_widget_hide(window_);
-  mostraAvviso(L(uiLang_, "quibra non riesce a partire", "quibra cannot start", "quibra kann nicht starten",
-                 "quibra ne peut pas démarrer"),
-               "");
-  chiusuraConfermata_ = true;
-  if (window_) gtk_widget_destroy(window_);
-  g_application_quit(G_APPLICATION(app_));
+  mostraAvviso(testo(Testo::NonParte, uiLang_), "");
+  uscita_.termina();
 }
 
 void AppDelegate::paginaCaricata() {

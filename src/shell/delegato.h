@@ -4,13 +4,12 @@
 // is spread over one file per job: launch (delegato.cpp), the web view
 // (vista_web.cpp), page messages (messaggi_pagina.cpp), navigation and loads
 // (navigazione.cpp), the file chooser (scelta_file.cpp), the window
-// (finestra.cpp), files opened from the system (file_aperti.cpp), files
-// dropped on the window (rilascio.cpp) and quitting (uscita.cpp).
+// (finestra.cpp), files opened from the system (file_aperti.cpp) and files
+// dropped on the window (rilascio.cpp). Quitting is Uscita's, the theme Tema's.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +18,8 @@
 #include "bridge/bridge.h"
 #include "bridge/file_aperti.h"
 #include "server/local_server.h"
+#include "shell/tema.h"
+#include "shell/uscita.h"
 
 namespace quibra {
 
@@ -26,19 +27,17 @@ class DesktopGtk;
 
 class AppDelegate {
  public:
-  // The start-up values must outlive the delegate.
-  explicit AppDelegate(const ValoriAvvio& valori);
+  // The start-up values must outlive the delegate. Connects the
+  // application's signals: startup (the launch), activate, open (files from
+  // the desktop or a second launch) and query-end (the session).
+  AppDelegate(const ValoriAvvio& valori, GtkApplication* app);
   ~AppDelegate();
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
 
-  // Connects the application's signals: startup (the launch), activate, open
-  // (files from the desktop or a second launch) and query-end (the session).
-  void collega(GtkApplication* app);
-
   // The one quit path: the quit action, the window's close button,
   // selftest_done. Asks the page, and the user while it says a job runs.
-  void richiediUscita();
+  void richiediUscita() { uscita_.richiediUscita(); }
   // Applies the theme the preferences ask for.
   void aggiornaTema();
 
@@ -46,6 +45,7 @@ class AppDelegate {
   WebKitWebView* vista() const { return web_; }
 
  private:
+  void collega();
   // Launch (GApplication "startup").
   void avvia();
   void buildMenu();
@@ -97,27 +97,15 @@ class AppDelegate {
   static void onDragDataReceived(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData*, guint info,
                                  guint tempo, gpointer self);
 
-  // Quitting and the end of the session.
-  void fineSessione();
-  // Whether the page runs a job; no answer within the limit counts as busy.
-  void occupato(std::function<void(bool)> completion);
-  bool confermaChiusura();
-  // Asks the page, and the user when it is busy; calls one of the two.
-  void chiediChiusura(std::function<void()> nonOccupato, std::function<void()> chiudiLoStesso);
-  void termina();
-  // The logout inhibition lasts while the page says a job runs.
-  void sorvegliaInibizione();
-  void rilasciaInibizione();
-  static constexpr unsigned kAttesaOccupatoMs = 3000;
-
   const ValoriAvvio& valori_;
   // The interface language: start-up's choice, then the preferences' after
   // every page load.
   std::string uiLang_;
-  GtkApplication* app_ = nullptr;
+  GtkApplication* const app_;
   GtkWidget* window_ = nullptr;  // GtkApplicationWindow
   WebKitWebView* web_ = nullptr;
   LocalServer server_;
+  Tema tema_;
   std::unique_ptr<DesktopGtk> desktop_;
   std::unique_ptr<Bridge> bridge_;
 
@@ -136,12 +124,7 @@ class AppDelegate {
   unsigned riprovaTimer_ = 0;
 
   unsigned salvaStatoTimer_ = 0;
-
-  bool chiusuraConfermata_ = false;
-  GtkWidget* avviso_ = nullptr;  // the busy alert while it is shown
-  bool domandaInCorso_ = false;
-  guint inibizione_ = 0;
-  unsigned sorveglianzaTimer_ = 0;
+  Uscita uscita_;
 };
 
 }  // namespace quibra

@@ -6,7 +6,6 @@
 #include "selftest/input.h"
 #include "selftest/istantanea.h"
 #include "shell/delegato.h"
-#include "shell/tema.h"
 
 namespace quibra {
 

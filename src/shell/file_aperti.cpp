@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "app/lingua.h"
 #include "shell/delegato.h"
+#include "shell/testi.h"
 
 namespace quibra {
 
@@ -28,7 +28,7 @@ constexpr const char* kApri =
 std::string chiamataApri(bool ancora) { return std::string(kApri) + (ancora ? ", true);" : ");"); }
 
 // The variant keeps the text itself (with its final NUL), not a copy.
-GVariant* testo(std::string&& s) {
+GVariant* stringaVariant(std::string&& s) {
   auto* t = new std::string(std::move(s));
   return g_variant_new_from_data(
       G_VARIANT_TYPE_STRING, t->c_str(), t->size() + 1, TRUE,
@@ -149,7 +149,7 @@ void AppDelegate::consegnaGruppo(LetturaFile& lettura) {
     const std::string n = "n" + std::to_string(i), b = "b" + std::to_string(i);
     corpo += "{name: " + n + ", b64: " + b + "},";
     g_variant_dict_insert_value(&dict, n.c_str(), g_variant_new_string(gruppo.voci[i].nome.c_str()));
-    g_variant_dict_insert_value(&dict, b.c_str(), testo(std::move(gruppo.voci[i].b64)));
+    g_variant_dict_insert_value(&dict, b.c_str(), stringaVariant(std::move(gruppo.voci[i].b64)));
   }
   corpo += "];" + chiamataApri(ancora);
   lettura.continua = ancora;
@@ -176,7 +176,7 @@ void AppDelegate::consegnaPezzo(LetturaFile& lettura) {
   // a page loaded again meanwhile drops the file rather than a part of it.
   const int k = lettura.indice++;
   g_variant_dict_insert_value(&dict, "k", g_variant_new_int32(k));
-  g_variant_dict_insert_value(&dict, "p", testo(std::move(lettura.pezzo)));
+  g_variant_dict_insert_value(&dict, "p", stringaVariant(std::move(lettura.pezzo)));
   if (!f.fine()) {
     corpo =
         "if (k === 0) window.__quibraArrivo = [];"
@@ -204,13 +204,8 @@ void AppDelegate::avvisaTroppoGrandi(const std::vector<std::string>& nomi) {
   std::string elenco;
   for (const auto& n : nomi) elenco += (elenco.empty() ? "" : "\n") + n;
   const std::string titolo =
-      nomi.size() == 1
-          ? L(uiLang_, "Il file è troppo grande da aprire", "The file is too large to open",
-              "Die Datei ist zu groß zum Öffnen", "Le fichier est trop volumineux pour être ouvert")
-          : L(uiLang_, "I file sono troppo grandi da aprire", "The files are too large to open",
-              "Die Dateien sind zu groß zum Öffnen", "Les fichiers sont trop volumineux pour être ouverts");
-  const std::string perche = L(uiLang_, "quibra apre file fino a 1 GB.", "quibra opens files of up to 1 GB.",
-                               "quibra öffnet Dateien bis 1 GB.", "quibra ouvre les fichiers jusqu’à 1 Go.");
+      nomi.size() == 1 ? testo(Testo::FileTroppoGrande, uiLang_) : testo(Testo::FileTroppoGrandi, uiLang_);
+  const std::string perche = testo(Testo::LimiteDimensione, uiLang_);
   // Not modal: the other files of the batch still open behind it.
   GtkWidget* dlg =
       gtk_message_dialog_new(window_ ? GTK_WINDOW(window_) : nullptr, GTK_DIALOG_DESTROY_WITH_PARENT,

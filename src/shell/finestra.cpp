@@ -8,7 +8,6 @@
 #endif
 
 #include "shell/stato_finestra.h"
-#include "shell/tema.h"
 
 namespace quibra {
 
@@ -79,7 +78,7 @@ void AppDelegate::salvaStatoFinestra() {
 
 gboolean AppDelegate::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
   auto* d = static_cast<AppDelegate*>(self);
-  if (d->chiusuraConfermata_) return FALSE;
+  if (d->uscita_.chiusuraConfermata()) return FALSE;
   d->richiediUscita();
   return TRUE;
 }

@@ -49,8 +49,7 @@ int main(int argc, char** argv) {
   g_signal_connect(app, "startup", G_CALLBACK(cercaIcone), nullptr);
   // It lives as long as the process: the page and the server may still call
   // into it while the application winds down.
-  static AppDelegate delegato(valori);
-  delegato.collega(app);
+  static AppDelegate delegato(valori, app);
   // Every argument is a file name or a URI ("open"), also one that begins
   // with a dash: the application sees them after a "--" of its own, so none
   // is taken for an option. A first "--" of the user's is dropped, as an end

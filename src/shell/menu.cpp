@@ -2,9 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
-#include "app/lingua.h"
 #include "quibra/config.h"
 #include "shell/delegato.h"
+#include "shell/testi.h"
 
 namespace quibra {
 
@@ -76,12 +76,11 @@ GMenuModel* creaMenu(const std::string& lang) {
 
   GMenu* appMenu = g_menu_new();
   GMenu* s1 = g_menu_new();
-  voce(s1, L(lang, "Informazioni su quibra", "About quibra", "Über quibra", "À propos de quibra"),
-       "app.about");
+  voce(s1, testo(Testo::InformazioniSu, lang), "app.about");
   GMenu* s2 = g_menu_new();
-  voce(s2, L(lang, "Nascondi quibra", "Hide quibra", "quibra ausblenden", "Masquer quibra"), "app.hide");
+  voce(s2, testo(Testo::Nascondi, lang), "app.hide");
   GMenu* s3 = g_menu_new();
-  voce(s3, L(lang, "Esci da quibra", "Quit quibra", "quibra beenden", "Quitter quibra"), "app.quit");
+  voce(s3, testo(Testo::Esci, lang), "app.quit");
   for (GMenu* s : {s1, s2, s3}) {
     g_menu_append_section(appMenu, nullptr, G_MENU_MODEL(s));
     g_object_unref(s);
@@ -91,27 +90,25 @@ GMenuModel* creaMenu(const std::string& lang) {
 
   GMenu* edit = g_menu_new();
   GMenu* e1 = g_menu_new();
-  voce(e1, L(lang, "Annulla", "Undo", "Widerrufen", "Annuler"), "app.undo");
-  voce(e1, L(lang, "Ripristina", "Redo", "Wiederholen", "Rétablir"), "app.redo");
+  voce(e1, testo(Testo::Annulla, lang), "app.undo");
+  voce(e1, testo(Testo::Ripristina, lang), "app.redo");
   GMenu* e2 = g_menu_new();
-  voce(e2, L(lang, "Taglia", "Cut", "Ausschneiden", "Couper"), "app.cut");
-  voce(e2, L(lang, "Copia", "Copy", "Kopieren", "Copier"), "app.copy");
-  voce(e2, L(lang, "Incolla", "Paste", "Einsetzen", "Coller"), "app.paste");
-  voce(e2, L(lang, "Seleziona tutto", "Select All", "Alles auswählen", "Tout sélectionner"),
-       "app.select-all");
+  voce(e2, testo(Testo::Taglia, lang), "app.cut");
+  voce(e2, testo(Testo::Copia, lang), "app.copy");
+  voce(e2, testo(Testo::Incolla, lang), "app.paste");
+  voce(e2, testo(Testo::SelezionaTutto, lang), "app.select-all");
   for (GMenu* s : {e1, e2}) {
     g_menu_append_section(edit, nullptr, G_MENU_MODEL(s));
     g_object_unref(s);
   }
-  g_menu_append_submenu(bar, L(lang, "Modifica", "Edit", "Bearbeiten", "Édition").c_str(),
-                        G_MENU_MODEL(edit));
+  g_menu_append_submenu(bar, testo(Testo::MenuModifica, lang).c_str(), G_MENU_MODEL(edit));
   g_object_unref(edit);
 
   GMenu* win = g_menu_new();
-  voce(win, L(lang, "Contrai", "Minimise", "Minimieren", "Minimiser"), "app.minimise");
-  voce(win, L(lang, "Ridimensiona", "Zoom", "Zoomen", "Réduire/agrandir"), "app.zoom");
-  voce(win, L(lang, "Chiudi", "Close", "Schliessen", "Fermer"), "app.close");
-  g_menu_append_submenu(bar, L(lang, "Finestra", "Window", "Fenster", "Fenêtre").c_str(), G_MENU_MODEL(win));
+  voce(win, testo(Testo::Contrai, lang), "app.minimise");
+  voce(win, testo(Testo::Ridimensiona, lang), "app.zoom");
+  voce(win, testo(Testo::Chiudi, lang), "app.close");
+  g_menu_append_submenu(bar, testo(Testo::MenuFinestra, lang).c_str(), G_MENU_MODEL(win));
   g_object_unref(win);
   return G_MENU_MODEL(bar);
 }

@@ -1,15 +1,20 @@
-// Quitting: the one path for the quit action, the window's close button and
-// selftest_done, and the end of the desktop session. The page is asked first;
-// while it says a job runs, the user decides.
+#include "shell/uscita.h"
+
 #include <memory>
 
-#include "app/lingua.h"
-#include "shell/delegato.h"
+#include "shell/testi.h"
 
 namespace quibra {
 
-void AppDelegate::occupato(std::function<void(bool)> completion) {
-  if (!web_ || chiusuraConfermata_) {
+Uscita::Uscita(GtkApplication* app, Legami legami) : app_(app), legami_(std::move(legami)) {}
+
+Uscita::~Uscita() {
+  if (sorveglianzaTimer_) g_source_remove(sorveglianzaTimer_);
+}
+
+void Uscita::occupato(std::function<void(bool)> completion) {
+  WebKitWebView* web = legami_.vista();
+  if (!web || chiusuraConfermata_) {
     completion(false);
     return;
   }
@@ -41,7 +46,7 @@ void AppDelegate::occupato(std::function<void(bool)> completion) {
       new std::shared_ptr<Domanda>(domanda),
       [](gpointer p) { delete static_cast<std::shared_ptr<Domanda>*>(p); });
   webkit_web_view_evaluate_javascript(
-      web_, "window.__quibraOccupato === true", -1, nullptr, nullptr, nullptr,
+      web, "window.__quibraOccupato === true", -1, nullptr, nullptr, nullptr,
       [](GObject* src, GAsyncResult* res, gpointer data) {
         std::unique_ptr<std::shared_ptr<Domanda>> d(static_cast<std::shared_ptr<Domanda>*>(data));
         JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
@@ -52,32 +57,18 @@ void AppDelegate::occupato(std::function<void(bool)> completion) {
       new std::shared_ptr<Domanda>(domanda));
 }
 
-bool AppDelegate::confermaChiusura() {
+bool Uscita::confermaChiusura() {
   // Transient for the main window, so that a Wayland compositor, which lets no
   // client place its windows, shows it over the window.
-  GtkWidget* dlg = gtk_message_dialog_new(window_ ? GTK_WINDOW(window_) : nullptr,
-                                          GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                          GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s",
-                                          L(uiLang_, "Un lavoro è in corso", "A job is in progress",
-                                            "Eine Aufgabe läuft gerade", "Un travail est en cours")
-                                              .c_str());
-  gtk_message_dialog_format_secondary_text(
-      GTK_MESSAGE_DIALOG(dlg), "%s",
-      L(uiLang_, "Se chiudi quibra adesso, il lavoro si interrompe e il risultato va perso.",
-        "If you close quibra now, the job stops and the result is lost.",
-        "Wenn Sie quibra jetzt schliessen, wird die Aufgabe abgebrochen und das Ergebnis geht verloren.",
-        "Si vous fermez quibra maintenant, le travail s’arrête et le résultat est perdu.")
-          .c_str());
+  GtkWidget* dlg = gtk_message_dialog_new(
+      legami_.finestra(), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", testo(Testo::LavoroInCorso, legami_.lingua()).c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dlg), "%s",
+                                           testo(Testo::LavoroPerso, legami_.lingua()).c_str());
   gtk_window_set_title(GTK_WINDOW(dlg), "quibra");
   enum { kContinua = 1000, kChiudi = 1001 };
-  gtk_dialog_add_button(
-      GTK_DIALOG(dlg),
-      L(uiLang_, "Continua il lavoro", "Keep working", "Weiterarbeiten", "Continuer le travail").c_str(),
-      kContinua);
-  gtk_dialog_add_button(
-      GTK_DIALOG(dlg),
-      L(uiLang_, "Chiudi lo stesso", "Close anyway", "Trotzdem schliessen", "Fermer quand même").c_str(),
-      kChiudi);
+  gtk_dialog_add_button(GTK_DIALOG(dlg), testo(Testo::ContinuaLavoro, legami_.lingua()).c_str(), kContinua);
+  gtk_dialog_add_button(GTK_DIALOG(dlg), testo(Testo::ChiudiLoStesso, legami_.lingua()).c_str(), kChiudi);
   gtk_dialog_set_default_response(GTK_DIALOG(dlg), kContinua);
   gtk_window_set_keep_above(GTK_WINDOW(dlg), TRUE);
   avviso_ = dlg;
@@ -87,7 +78,7 @@ bool AppDelegate::confermaChiusura() {
   return r == kChiudi;
 }
 
-void AppDelegate::chiediChiusura(std::function<void()> nonOccupato, std::function<void()> chiudiLoStesso) {
+void Uscita::chiediChiusura(std::function<void()> nonOccupato, std::function<void()> chiudiLoStesso) {
   // One question at a time. A request while the alert is up brings it
   // forward; one while the page is being asked waits for that answer, which
   // the time limit guarantees.
@@ -110,30 +101,27 @@ void AppDelegate::chiediChiusura(std::function<void()> nonOccupato, std::functio
       });
 }
 
-void AppDelegate::termina() {
+void Uscita::termina() {
   chiusuraConfermata_ = true;
-  if (window_) gtk_widget_destroy(window_);
+  if (GtkWindow* w = legami_.finestra()) gtk_widget_destroy(GTK_WIDGET(w));
   g_application_quit(G_APPLICATION(app_));
 }
 
-void AppDelegate::richiediUscita() {
-  if (chiusuraConfermata_ || !web_) {
+void Uscita::richiediUscita() {
+  if (chiusuraConfermata_ || !legami_.vista()) {
     termina();
     return;
   }
   chiediChiusura([this] { termina(); }, [this] { termina(); });
 }
 
-void AppDelegate::fineSessione() {
-  if (chiusuraConfermata_ || !web_) return;
+void Uscita::fineSessione() {
+  if (chiusuraConfermata_ || !legami_.vista()) return;
   // Held at once, before the page is asked: the session must not end while
   // the question is open. It stays while the page says a job runs.
   if (!inibizione_) {
-    inibizione_ =
-        gtk_application_inhibit(app_, window_ ? GTK_WINDOW(window_) : nullptr, GTK_APPLICATION_INHIBIT_LOGOUT,
-                                L(uiLang_, "Un lavoro è in corso", "A job is in progress",
-                                  "Eine Aufgabe läuft gerade", "Un travail est en cours")
-                                    .c_str());
+    inibizione_ = gtk_application_inhibit(app_, legami_.finestra(), GTK_APPLICATION_INHIBIT_LOGOUT,
+                                          testo(Testo::LavoroInCorso, legami_.lingua()).c_str());
     sorvegliaInibizione();
   }
   // Not busy: the session may go on; the app ends with it, not before, in
@@ -141,12 +129,12 @@ void AppDelegate::fineSessione() {
   chiediChiusura([this] { rilasciaInibizione(); }, [this] { termina(); });
 }
 
-void AppDelegate::sorvegliaInibizione() {
+void Uscita::sorvegliaInibizione() {
   if (!inibizione_ || sorveglianzaTimer_) return;
   sorveglianzaTimer_ = g_timeout_add(
       1000,
       [](gpointer p) -> gboolean {
-        auto* d = static_cast<AppDelegate*>(p);
+        auto* d = static_cast<Uscita*>(p);
         d->sorveglianzaTimer_ = 0;
         d->occupato([d](bool busy) {
           if (busy)
@@ -159,7 +147,7 @@ void AppDelegate::sorvegliaInibizione() {
       this);
 }
 
-void AppDelegate::rilasciaInibizione() {
+void Uscita::rilasciaInibizione() {
   if (sorveglianzaTimer_) g_source_remove(sorveglianzaTimer_);
   sorveglianzaTimer_ = 0;
   if (inibizione_ && app_) gtk_application_uninhibit(app_, inibizione_);
