@@ -12,9 +12,9 @@
 // CopyUnsupported: the caller then writes the job with the engine, which
 // repairs and decrypts. The syntax is read by pdfsyntax.js.
 
-import { textString, byteString, decodeString, stringBytes, KeptObjects } from "./pdfpatch.js";
+import { textString, byteString, KeptObjects } from "./pdfpatch.js";
 import { CLASS, LF, CR, PERCENT, LP, SLASH, LT, LB, isDigit, latin1, latin1Bytes, isName, deflate } from "./pdfbytes.js";
-import { PdfSyntaxError, ws, tokenEnd, stringEnd, hexEnd, refEnd, valueEnd, entries, find, valueStart, items, numberAt, refAt, nameAt, startsWith, typeIn, typeOf } from "./pdfsyntax.js";
+import { PdfSyntaxError, decodeString, stringBytes, ws, tokenEnd, stringEnd, hexEnd, refEnd, valueEnd, entries, find, valueStart, items, numberAt, refAt, nameAt, startsWith, typeIn, typeOf } from "./pdfsyntax.js";
 
 export { numberAt };
 

@@ -8,8 +8,7 @@
 // (Web Crypto, no DOM, no engine).
 
 import { encryptionOf, dictionaryAt } from "./pdfcopy.js";
-import { stringBytes } from "./pdfpatch.js";
-import { numberAt } from "./pdfsyntax.js";
+import { numberAt, stringBytes } from "./pdfsyntax.js";
 import { latin1, latin1Bytes } from "./pdfbytes.js";
 import { concatBytes } from "./base64.js";
 

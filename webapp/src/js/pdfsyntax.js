@@ -230,6 +230,51 @@ export function typeOf(b, ents) {
   return k < 0 ? null : nameAt(b, ents[k + 2], ents[k + 3]);
 }
 
+// ---- Strings ----
+
+// The bytes of a string object's source (literal or hexadecimal), one
+// character each.
+export function stringBytes(raw) {
+  let bytes = "";
+  if (raw.startsWith("(") && !raw.includes("\\")) {
+    // The usual case, a name like "page.12": no escapes to undo.
+    bytes = raw.slice(1, -1);
+  } else if (raw.startsWith("<")) {
+    const hex = raw.slice(1, -1).replace(/[^0-9a-fA-F]/g, "");
+    for (let i = 0; i < hex.length; i += 2) bytes += String.fromCharCode(parseInt(hex.slice(i, i + 2).padEnd(2, "0"), 16));
+  } else {
+    const s = raw.slice(1, -1);
+    const esc = { n: "\n", r: "\r", t: "\t", b: "\b", f: "\f" };
+    for (let i = 0; i < s.length; i++) {
+      if (s[i] !== "\\") {
+        bytes += s[i];
+        continue;
+      }
+      const c = s[++i];
+      if (c in esc) bytes += esc[c];
+      else if (c === "\r" || c === "\n") {
+        if (c === "\r" && s[i + 1] === "\n") i++;
+      } else if (/[0-7]/.test(c)) {
+        let oct = c;
+        while (oct.length < 3 && /[0-7]/.test(s[i + 1])) oct += s[++i];
+        bytes += String.fromCharCode(parseInt(oct, 8) & 255);
+      } else if (c !== undefined) bytes += c;
+    }
+  }
+  return bytes;
+}
+
+// The text of a string object's source (literal or hexadecimal).
+export function decodeString(raw) {
+  const bytes = stringBytes(raw);
+  if (bytes.charCodeAt(0) === 0xfe && bytes.charCodeAt(1) === 0xff) {
+    let out = "";
+    for (let i = 2; i + 1 < bytes.length; i += 2) out += String.fromCharCode((bytes.charCodeAt(i) << 8) | bytes.charCodeAt(i + 1));
+    return out;
+  }
+  return bytes;
+}
+
 // ---- Values as trees ----
 // For the few objects read whole (a catalog, a trailer). It makes strings
 // only for names and numbers; a value's source text (`raw`) is read from
