@@ -6,7 +6,8 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, writeFileSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { deflateSync } from "node:zlib";
+import { deflateSync, createDeflate } from "node:zlib";
+import { once } from "node:events";
 import path from "node:path";
 import { copyPages, CopyUnsupported, unpredict, numberAt, copiedPageNum } from "../src/js/pdfcopy.js";
 import { WrittenPdf } from "../src/js/pdfpatch.js";
@@ -356,20 +357,32 @@ function hostile({ dict, data, mode = "table", extra = "" }) {
 }
 
 test("what the file declares is bounded by its real size: hostile sizes are refused before anything large is made", async () => {
-  const zeros = (n) => deflateSync(Buffer.alloc(n), { level: 9 });
+  // n zeros, compressed a megabyte at a time: the test holds only the result.
+  const zeros = async (n) => {
+    const z = createDeflate({ level: 9 });
+    const out = [];
+    z.on("data", (c) => out.push(c));
+    const block = Buffer.alloc(Math.min(n, 1 << 20));
+    for (let left = n; left > 0; left -= block.length) {
+      if (!z.write(left >= block.length ? block : block.subarray(0, left))) await once(z, "drain");
+    }
+    z.end();
+    await once(z, "end");
+    return Buffer.concat(out);
+  };
   const xrefDict = (size, w, index) => `/Type /XRef /Size ${size} /W [${w}] /Index [${index}] /Root 1 0 R /Filter /FlateDecode`;
   // 50 million entries of three bytes: 150 MB of zeros in 146 KB.
-  const fifty = zeros(150_000_000);
+  const fifty = await zeros(150_000_000);
   const cases = {
     "a cross-reference stream of 50 million entries": [{ dict: xrefDict(50_000_000, "1 2 0", "0 50000000"), data: fifty, mode: "xref" }, /out of range/],
     "the same entries listed as many short ranges": [
       { dict: xrefDict(5, "1 2 0", Array(200_000).fill("0 5").join(" ")), data: fifty, mode: "xref" },
       /out of range/,
     ],
-    "one entry numbered 49,999,999": [{ dict: xrefDict(50_000_000, "1 2 0", "49999999 1"), data: zeros(3), mode: "xref" }, /out of range/],
+    "one entry numbered 49,999,999": [{ dict: xrefDict(50_000_000, "1 2 0", "49999999 1"), data: await zeros(3), mode: "xref" }, /out of range/],
     "a cross-reference stream that decodes past its entries": [{ dict: xrefDict(5, "1 2 0", "0 5"), data: fifty, mode: "xref" }, /decodes to more/],
     "a table section numbered 49,999,999": [{ dict: "", data: new Uint8Array(0), extra: "49999999 1\n0000000009 00000 n \n" }, /out of range/],
-    "an object stream that decodes to 100 MB": [{ dict: "/Type /ObjStm /N 1 /First 4 /Filter /FlateDecode", data: zeros(100_000_000), mode: "packed" }, /decodes to more/],
+    "an object stream that decodes to 100 MB": [{ dict: "/Type /ObjStm /N 1 /First 4 /Filter /FlateDecode", data: await zeros(100_000_000), mode: "packed" }, /decodes to more/],
     "an object stream declaring 250 million objects": [{ dict: "/Type /ObjStm /N 250000000 /First 1000000000", data: new Uint8Array(16), mode: "packed" }, /bad object stream/],
     "an object stream whose header lies past its data": [{ dict: "/Type /ObjStm /N 2 /First 4000", data: new Uint8Array(16), mode: "packed" }, /bad object stream/],
   };
