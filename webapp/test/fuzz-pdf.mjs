@@ -101,14 +101,22 @@ function makeCase(list, seed, k) {
       for (let n = 1 + pick(8); n > 0 && b.length; n--) b[pick(b.length)] ^= 1 << pick(8);
     } else if (kind === 1) {
       // A token in place of a few bytes.
+      // Half the time written over the bytes there: offsets stay right, so
+      // the reader gets past the table of objects.
       const t = Uint8Array.from(TOKENS[pick(TOKENS.length)], (c) => c.charCodeAt(0));
-      b = join(b.subarray(0, at), t, b.subarray(Math.min(b.length, at + pick(8))));
+      if (pick(2)) {
+        b = b.slice();
+        b.set(t.subarray(0, Math.max(0, b.length - at)), Math.min(at, b.length));
+      } else b = join(b.subarray(0, at), t, b.subarray(Math.min(b.length, at + pick(8))));
     } else if (kind === 2) {
       // A number made large: counts, sizes, lengths, offsets.
       const text = new TextDecoder("latin1").decode(b.subarray(at, at + 4096));
       const m = /\d+/.exec(text);
       if (m) {
-        const big = Uint8Array.from(String([99999999, 50000000, 2 ** 31, 2 ** 53, 0, 1, 65535][pick(7)]), (c) => c.charCodeAt(0));
+        let text = String([99999999, 50000000, 2 ** 31, 2 ** 53, 0, 1, 65535][pick(7)]);
+        // Half the time as many digits as before (offsets stay right).
+        if (pick(2)) text = (pick(2) ? "9" : "0").repeat(m[0].length);
+        const big = Uint8Array.from(text, (c) => c.charCodeAt(0));
         const s0 = at + m.index;
         b = join(b.subarray(0, s0), big, b.subarray(s0 + m[0].length));
       }
