@@ -31,6 +31,27 @@ test("edits change the current document and undo walks them back", () => {
   assert.equal(wb.undo(), false);
 });
 
+test("redo walks forward what undo walked back; a new edit forgets it", () => {
+  const { wb, a } = twoDocs();
+  wb.show(a.id);
+  const [s] = [...wb.sources.keys()];
+  assert.equal(wb.redo(), false, "nothing undone yet");
+  wb.rotate(wb.keysAt(0), 90);
+  wb.remove(wb.keysAt(1));
+  const edited = describe(wb);
+  wb.undo();
+  wb.undo();
+  assert.equal(describe(wb), `${s}#0@0,${s}#1@0,${s}#2@0`);
+  assert.ok(wb.redo());
+  assert.equal(describe(wb), `${s}#0@90,${s}#1@0,${s}#2@0`);
+  assert.ok(wb.redo());
+  assert.equal(describe(wb), edited);
+  assert.equal(wb.redo(), false);
+  assert.ok(wb.undo(), "redone edits can be undone again");
+  wb.duplicate(wb.keysAt(0));
+  assert.equal(wb.redo(), false, "an edit after undo drops what was undone");
+});
+
 test("selection follows deleted pages and the focus stays near them", () => {
   const { wb } = twoDocs();
   wb.setSelection(wb.keysAt([0, 1]));

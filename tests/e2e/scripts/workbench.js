@@ -159,6 +159,41 @@ app.undo();
 app.select([]);
 checkCards("after undoing");
 check(cardsWanted() === before, "undo brings the pages back: " + cardsWanted());
+// Redo from the keyboard (Ctrl+Shift+Z, Ctrl+Y) on the focused card, and
+// every edit said in the live status line.
+{
+  const live = () => document.getElementById("status-live").textContent;
+  const press = (key, mods = {}) =>
+    document.activeElement.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true, ...mods }));
+  document.querySelector('#pages li.page[tabindex="0"]')?.focus();
+  check(document.activeElement?.classList.contains("page"), "a card has the focus");
+  check(!document.getElementById("btn-redo").disabled, "the redo button is on after undo");
+  press("Z", { ctrlKey: true, shiftKey: true });
+  check(live() === app.text("redone"), "Ctrl+Shift+Z redoes and says so: " + live());
+  document.getElementById("btn-dismiss").click();
+  press("y", { ctrlKey: true });
+  check(live() === app.text("redone"), "Ctrl+Y redoes the next edit: " + live());
+  press("z", { ctrlKey: true });
+  check(live() === app.text("undone"), "Ctrl+Z undoes and says so: " + live());
+  press("z", { ctrlKey: true });
+  check(cardsWanted() === before, "undone again: " + cardsWanted());
+  document.getElementById("btn-redo").click();
+  check(live() === app.text("redone"), "the redo button redoes");
+  app.undo();
+  const said = [
+    [() => app.rotate(0), "rotatedPages", { n: 1 }],
+    [() => app.duplicate(1), "duplicatedPages", { n: 1 }],
+    [() => app.insertBlank(0), "blankInserted", { n: 1 }],
+    [() => app.remove(0), "deletedPages", { n: 1 }],
+  ];
+  for (const [edit, text, vars] of said) {
+    edit();
+    check(live() === app.text(text, vars), `${text} said: ${live()}`);
+  }
+  for (let i = 0; i < said.length; i++) app.undo();
+  check(cardsWanted() === before, "the edits said are undone: " + cardsWanted());
+  check(document.getElementById("btn-redo").disabled === false, "what was undone can be redone");
+}
 check((await app.idle()) === true, "thumbnails of the new pages drawn");
 const blankImg = document.querySelector('#pages li.page[data-pos="2"] .thumb > img');
 check(blankImg && blankImg.naturalWidth > 0, "the blank page shows a thumbnail");

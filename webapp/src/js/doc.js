@@ -1,5 +1,5 @@
 // The workbench's documents and their edits, without the DOM: opened files
-// (sources), the documents made of their pages, selection, undo, merge and
+// (sources), the documents made of their pages, selection, undo and redo, merge and
 // extract. The page renders what this holds; the tests drive it in Node.
 
 import { normRotation, moveKeys, extractName, pdfName, clickSelection } from "./model.js";
@@ -21,7 +21,7 @@ export class Workbench {
     // id -> {id, name, pageCount, sizes, file, password}: `file` (a Blob)
     // and `password` open it again should the engine have to start afresh.
     this.sources = new Map();
-    this.docs = []; // {id, name, pages: [{key, src, index, rotation}], selected: Set, anchor, undo: []}
+    this.docs = []; // {id, name, pages: [{key, src, index, rotation}], selected: Set, anchor, undo: [], redo: []}
     this.currentId = null;
     this.focusKey = null;
     this.serial = 0;
@@ -66,7 +66,7 @@ export class Workbench {
   }
 
   addDoc(name, pages) {
-    const doc = { id: this.newId("d"), name, pages, selected: new Set(), anchor: null, undo: [] };
+    const doc = { id: this.newId("d"), name, pages, selected: new Set(), anchor: null, undo: [], redo: [] };
     this.docs.push(doc);
     this.show(doc.id);
     return doc;
@@ -95,10 +95,10 @@ export class Workbench {
   }
 
   // Closes every document that shows a page of this source, or had one in
-  // its undo history (undoing would bring it back), and forgets the source.
+  // its undo or redo history (either would bring it back), and forgets the source.
   // Returns the closed documents' names and the sources nothing uses now.
   dropSource(src) {
-    const uses = (d) => d.pages.some((p) => p.src === src) || d.undo.some((snap) => snap.some((p) => p.src === src));
+    const uses = (d) => [d.pages, ...d.undo, ...d.redo].some((snap) => snap.some((p) => p.src === src));
     const names = [];
     const released = [];
     for (const d of this.docs.filter(uses)) {
@@ -113,7 +113,7 @@ export class Workbench {
     const used = new Set();
     for (const d of this.docs) {
       for (const p of d.pages) if (p.src) used.add(p.src);
-      for (const snap of d.undo) for (const p of snap) if (p.src) used.add(p.src);
+      for (const snap of [...d.undo, ...d.redo]) for (const p of snap) if (p.src) used.add(p.src);
     }
     const gone = [...this.sources.keys()].filter((id) => !used.has(id));
     for (const id of gone) this.sources.delete(id);
@@ -131,6 +131,8 @@ export class Workbench {
     doc.undo.push(doc.pages);
     if (doc.undo.length > UNDO_DEPTH) doc.undo.shift();
     doc.pages = next;
+    // A new edit forks the history: what was undone cannot come back.
+    doc.redo = [];
     if (!sameKeys) this.tidy(doc);
     return true;
   }
@@ -208,7 +210,18 @@ export class Workbench {
   undo() {
     const doc = this.current();
     if (!doc || !doc.undo.length) return false;
+    doc.redo.push(doc.pages);
     doc.pages = doc.undo.pop();
+    this.tidy(doc);
+    return true;
+  }
+
+  redo() {
+    const doc = this.current();
+    if (!doc || !doc.redo.length) return false;
+    doc.undo.push(doc.pages);
+    if (doc.undo.length > UNDO_DEPTH) doc.undo.shift();
+    doc.pages = doc.redo.pop();
     this.tidy(doc);
     return true;
   }

@@ -8,7 +8,7 @@
 //   h.select(key, mode)      mode: "only" | "toggle" | "range"
 //   h.selectAll(), h.selectNone()
 //   h.move(keys, before)     keys: Set; before: index in the current order
-//   h.rotate(keys, delta), h.remove(keys), h.undo()
+//   h.rotate(keys, delta), h.remove(keys)
 //   h.cardAction(key, act)   a card's own button ("rotl", "rotr", "del")
 //   h.view(key)              the large view of a page (double click, V)
 //   h.columns(), h.rows()    cards to a row, rows to a screen
@@ -173,8 +173,6 @@ export function setupGrid(grid, h) {
       h.select(key, "toggle");
     } else if (mod && e.key.toLowerCase() === "a") {
       h.selectAll();
-    } else if (mod && e.key.toLowerCase() === "z") {
-      h.undo();
     } else if (e.key === "Escape") {
       h.selectNone();
     } else if (!mod && e.key.toLowerCase() === "v") {

@@ -54,6 +54,7 @@ const T = {
   deletePages: ["Elimina", "Delete", "Löschen", "Supprimer"],
   extract: ["Estrai selezionate", "Extract selected", "Auswahl extrahieren", "Extraire la sélection"],
   undo: ["Annulla modifica", "Undo", "Rückgängig", "Annuler"],
+  redo: ["Ripeti modifica", "Redo", "Wiederholen", "Rétablir"],
   viewPage: ["Pagina {n} di {count} · {from}", "Page {n} of {count} · {from}", "Seite {n} von {count} · {from}", "Page {n} sur {count} · {from}"],
   previousPage: ["Pagina precedente", "Previous page", "Vorherige Seite", "Page précédente"],
   nextPage: ["Pagina successiva", "Next page", "Nächste Seite", "Page suivante"],
@@ -121,6 +122,33 @@ const T = {
     "Seite an Position {n} verschoben",
     "Page déplacée en position {n}",
   ],
+  // What the live status line says after each edit.
+  rotatedPages: [
+    { one: "{n} pagina ruotata", other: "{n} pagine ruotate" },
+    { one: "{n} page rotated", other: "{n} pages rotated" },
+    { one: "{n} Seite gedreht", other: "{n} Seiten gedreht" },
+    { one: "{n} page pivotée", other: "{n} pages pivotées" },
+  ],
+  deletedPages: [
+    { one: "{n} pagina eliminata", other: "{n} pagine eliminate" },
+    { one: "{n} page deleted", other: "{n} pages deleted" },
+    { one: "{n} Seite gelöscht", other: "{n} Seiten gelöscht" },
+    { one: "{n} page supprimée", other: "{n} pages supprimées" },
+  ],
+  duplicatedPages: [
+    { one: "{n} pagina duplicata", other: "{n} pagine duplicate" },
+    { one: "{n} page duplicated", other: "{n} pages duplicated" },
+    { one: "{n} Seite dupliziert", other: "{n} Seiten dupliziert" },
+    { one: "{n} page dupliquée", other: "{n} pages dupliquées" },
+  ],
+  blankInserted: [
+    "Pagina bianca inserita in posizione {n}",
+    "Blank page inserted at position {n}",
+    "Leere Seite an Position {n} eingefügt",
+    "Page blanche insérée en position {n}",
+  ],
+  undone: ["Modifica annullata", "Edit undone", "Änderung rückgängig gemacht", "Modification annulée"],
+  redone: ["Modifica ripetuta", "Edit redone", "Änderung wiederholt", "Modification rétablie"],
   noPreview: ["Anteprima non disponibile", "No preview", "Keine Vorschau", "Aperçu indisponible"],
 
   // Opening
@@ -371,10 +399,10 @@ const T = {
     "R / Maj+R : pivoter à droite / à gauche",
   ],
   keysReorder: [
-    "Ctrl+frecce: sposta la pagina · Canc: elimina · Ctrl+Z: annulla",
-    "Ctrl+arrow keys: move the page · Delete: remove · Ctrl+Z: undo",
-    "Strg+Pfeiltasten: Seite verschieben · Entf: entfernen · Strg+Z: rückgängig",
-    "Ctrl+flèches : déplacer la page · Suppr : supprimer · Ctrl+Z : annuler",
+    "Ctrl+frecce: sposta la pagina · Canc: elimina · Ctrl+Z / Ctrl+Maiusc+Z: annulla / ripeti",
+    "Ctrl+arrow keys: move the page · Delete: remove · Ctrl+Z / Ctrl+Shift+Z: undo / redo",
+    "Strg+Pfeiltasten: Seite verschieben · Entf: entfernen · Strg+Z / Strg+Umschalt+Z: rückgängig / wiederholen",
+    "Ctrl+flèches : déplacer la page · Suppr : supprimer · Ctrl+Z / Ctrl+Maj+Z : annuler / rétablir",
   ],
   confirmReloadTitle: ["Cambiare lingua?", "Change the language?", "Sprache wechseln?", "Changer de langue ?"],
   confirmReloadText: [

@@ -270,12 +270,20 @@ function releaseSources(ids) {
 
 // ---- Page operations (on the current document) ----
 
+// Each edit says what it did in the live status line, for those who do
+// not see the cards change.
 function rotateKeys(keys, delta) {
-  if (wb.rotate(keys, delta)) renderWorkspace();
+  if (!wb.rotate(keys, delta)) return;
+  renderWorkspace();
+  announce(t("rotatedPages", { n: keys.size }));
 }
 
 function removeKeys(keys) {
-  if (wb.remove(keys)) renderWorkspace();
+  const doc = currentDoc();
+  const before = doc?.pages.length ?? 0;
+  if (!wb.remove(keys)) return;
+  renderWorkspace();
+  announce(t("deletedPages", { n: before - doc.pages.length }));
 }
 
 function moveTo(keys, before) {
@@ -286,11 +294,23 @@ function moveTo(keys, before) {
 }
 
 function undo() {
-  if (wb.undo()) renderWorkspace();
+  if (!wb.undo()) return;
+  renderWorkspace();
+  announce(t("undone"));
+}
+
+function redo() {
+  if (!wb.redo()) return;
+  renderWorkspace();
+  announce(t("redone"));
 }
 
 function duplicateKeys(keys) {
-  if (wb.duplicate(keys)) renderWorkspace();
+  const doc = currentDoc();
+  const before = doc?.pages.length ?? 0;
+  if (!wb.duplicate(keys)) return;
+  renderWorkspace();
+  announce(t("duplicatedPages", { n: doc.pages.length - before }));
 }
 
 // A blank page after the last selected page (at the end without a selection).
@@ -304,6 +324,7 @@ function insertBlank(at) {
   }
   const key = wb.insertBlank(at);
   renderWorkspace();
+  if (key !== null) announce(t("blankInserted", { n: doc.pages.findIndex((p) => p.key === key) + 1 }));
   return key;
 }
 
@@ -641,6 +662,7 @@ function renderControls() {
   $("btn-blank").disabled = !has;
   $("btn-split").disabled = busy || !has || (doc?.pages.length ?? 0) < 2;
   $("btn-undo").disabled = !doc?.undo.length;
+  $("btn-redo").disabled = !doc?.redo.length;
   $("btn-save").disabled = busy || !has || !pages;
   $("btn-keep").disabled = busy || !has || !pages;
   $("btn-save-label").textContent = state.native ? t("save") : t("download");
@@ -898,6 +920,7 @@ function wire() {
     });
   }
   $("btn-undo").addEventListener("click", undo);
+  $("btn-redo").addEventListener("click", redo);
 
   const nameInput = $("doc-name");
   nameInput.addEventListener("change", () => {
@@ -938,7 +961,6 @@ function wire() {
     move: moveTo,
     rotate: rotateKeys,
     remove: removeKeys,
-    undo,
     view: (key) => pageView.open(key),
     cardAction(key, act) {
       const keys = new Set([key]);
@@ -982,10 +1004,20 @@ function wire() {
   });
 
   document.addEventListener("keydown", (e) => {
-    if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === "o" && !document.querySelector("dialog[open]")) {
+    if (!(e.ctrlKey || e.metaKey) || e.altKey || e.defaultPrevented || document.querySelector("dialog[open]")) return;
+    const k = e.key.toLowerCase();
+    if (k === "o") {
       e.preventDefault();
       pickFiles();
+      return;
     }
+    // Undo and redo wherever the focus is, but in a text field, whose own
+    // undo they are there.
+    if (e.target.closest?.("input, textarea, select")) return;
+    if (k === "z" && !e.shiftKey) undo();
+    else if ((k === "z" && e.shiftKey) || (k === "y" && !e.shiftKey)) redo();
+    else return;
+    e.preventDefault();
   });
 }
 
@@ -1017,6 +1049,7 @@ installTestHook({
   removeKeys,
   moveTo,
   undo,
+  redo,
   duplicateKeys,
   showPageView,
   closePageView: () => pageView.close(),

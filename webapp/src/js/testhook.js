@@ -66,6 +66,7 @@ export function installTestHook(a) {
       a.moveTo(keysAt(from), to > from ? to + 1 : to);
     },
     undo: () => a.undo(),
+    redo: () => a.redo(),
     duplicate: (i) => a.duplicateKeys(keysAt(i)),
     // The large view of page i; zoom 1 fits the window. Resolves when drawn.
     view: (i, zoom = 1) => a.showPageView(i, zoom),
@@ -103,7 +104,7 @@ export function installTestHook(a) {
     archiveReveal: () => (state.native ? host.archiveReveal() : Promise.resolve()),
     toggleArchive: (open) => a.toggleArchive(open),
     // For a host whose Edit menu takes Ctrl+Z / Ctrl+A before the page sees
-    // them: handles "undo" and "selectAll" unless a text field has the focus.
+    // them: handles "undo", "redo" and "selectAll" unless a text field has the focus.
     // Returns true when the page did something with the command.
     edit: (command) => {
       const el = document.activeElement;
@@ -113,6 +114,10 @@ export function installTestHook(a) {
       if (!doc) return false;
       if (command === "undo" && doc.undo.length) {
         a.undo();
+        return true;
+      }
+      if (command === "redo" && doc.redo.length) {
+        a.redo();
         return true;
       }
       if (command === "selectAll" && doc.pages.length) {
