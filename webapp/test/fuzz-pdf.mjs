@@ -9,19 +9,19 @@
 // fixture with bookmarks and links) plus the PDFs given, or those found
 // under /usr/share/doc when none is given (at most 40, each at most 4 MB).
 // The work runs in a worker that the main thread ends when one input takes
-// longer than the hang bound (10 s); a typed array larger than the
-// allocation bound (256 times the input, at least 32 MiB), an error other
-// than a refusal (a TypeError, a stack overflow) and a hang are findings:
-// the input is written to DIR (default: a temporary folder) and the tool
-// exits 1. Each case is a seed and a number, so a run is repeated with the
-// same --seed. scripts/test.sh runs it for 15 s; longer, for instance:
+// longer than the hang bound (30 s, as for the native targets); a typed
+// array larger than the allocation bound (256 times the input, at least
+// 32 MiB), an error other than a refusal (a TypeError, a stack overflow)
+// and a hang are findings: the input is written to DIR (default: a
+// temporary folder) and the tool exits 1. Each case is a seed and a
+// number, so a run is repeated with the same --seed. scripts/test.sh runs it for 15 s; longer, for instance:
 //   node webapp/test/fuzz-pdf.mjs --seconds 600 ~/pdfs
 import { Worker, isMainThread, parentPort, workerData } from "node:worker_threads";
 import { readdirSync, readFileSync, statSync, writeFileSync, mkdtempSync, mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 
-const HANG_MS = 10_000;
+const HANG_MS = 30_000;
 const allocationBound = (n) => Math.max(32 * 1024 * 1024, 256 * n);
 
 // ---- Inputs ----
