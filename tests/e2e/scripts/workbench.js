@@ -54,6 +54,27 @@ check(byName["fixture-B.pdf"]?.pageCount === 2, "fixture B has 2 pages");
 check(byName["owner.pdf"]?.pageCount === 2, "the owner-protected file opened with its 2 pages");
 check(byName["locked.pdf"]?.pageCount === 1, "the locked file opened with its page");
 await log("opened " + opened.map((d) => d.name + ":" + d.pageCount).join(" "));
+// Two locked files in one batch, from the keyboard: the first given up at
+// the prompt with Escape is said at once, while the second is asked for;
+// once that opens, the focus is on its pages.
+{
+  const play = (steps) => api.selftest_input(JSON.stringify(steps));
+  const blob = app.sourceFile(byName["locked.pdf"]?.id);
+  check(blob instanceof Blob, "the locked file's bytes are kept");
+  const promptFor = (name) => dialog.open && document.getElementById("password-text").textContent.includes(name);
+  const batch = app.openFiles([new File([blob], "uno.pdf"), new File([blob], "due.pdf")]);
+  await until(() => promptFor("uno.pdf"), "the prompt for the first file");
+  await play([{ t: "key", code: 53 }]);
+  await until(() => promptFor("due.pdf"), "the prompt for the second file");
+  const said = document.getElementById("status-live").textContent;
+  check(said.includes(app.text("passwordCancelled", { name: "uno.pdf" })), "the file given up is said at once: " + said);
+  await play([{ t: "text", s: "geheim" }, { t: "key", code: 36 }]);
+  await batch;
+  const due = app.state().docs.find((d) => d.name === "due.pdf");
+  check(due && app.state().currentId === due.id, "the second file opened");
+  check(document.activeElement?.classList.contains("page"), "after the prompt the focus is on a card: " + document.activeElement?.tagName);
+  if (due) app.close(due.id);
+}
 
 // The unlocked document saved on its own (the runner checks it is not encrypted).
 app.show(byName["locked.pdf"]?.id);
@@ -193,6 +214,43 @@ check(cardsWanted() === before, "undo brings the pages back: " + cardsWanted());
   for (let i = 0; i < said.length; i++) app.undo();
   check(cardsWanted() === before, "the edits said are undone: " + cardsWanted());
   check(document.getElementById("btn-redo").disabled === false, "what was undone can be redone");
+}
+// From the keyboard alone, through the real key path: the focus goes on to
+// the next sensible control after Delete, Select none and the archive
+// panel's Escape, and Ctrl+Z / Ctrl+Y work there.
+{
+  const play = (steps) => api.selftest_input(JSON.stringify(steps));
+  const KEY = { enter: 36, space: 49, escape: 53, right: 124 };
+  const key = (code) => play([{ t: "key", code }]);
+  const live = () => document.getElementById("status-live").textContent;
+  const focusedCard = () => (document.activeElement?.classList.contains("page") ? document.activeElement : null);
+  app.select([]);
+  document.querySelector('#pages li.page[tabindex="0"]')?.focus();
+  await key(KEY.right);
+  await key(KEY.right);
+  await key(KEY.space);
+  check(focusedCard()?.dataset.pos === "2" && pageList()[2]?.selected, "arrows and Space select the third page");
+  document.getElementById("btn-delete").focus();
+  await key(KEY.enter);
+  check(cardsWanted() !== before && live() === app.text("deletedPages", { n: 1 }), "Enter on Delete deletes: " + live());
+  check(focusedCard()?.dataset.pos === "2", "after Delete the focus is on the card where the page was: " + document.activeElement?.outerHTML.slice(0, 80));
+  await play([{ t: "key", chars: "z", cmd: true }]);
+  check(cardsWanted() === before && live() === app.text("undone"), "Ctrl+Z on the grid undoes: " + live());
+  await play([{ t: "key", chars: "y", cmd: true }]);
+  check(cardsWanted() !== before && live() === app.text("redone"), "Ctrl+Y on the grid redoes: " + live());
+  await play([{ t: "key", chars: "z", cmd: true }]);
+  app.select([0, 1]);
+  document.getElementById("btn-select-none").focus();
+  await key(KEY.enter);
+  check(!pageList().some((p) => p.selected) && focusedCard(), "after Select none the focus is on a card: " + document.activeElement?.id);
+  if (app.state().native) {
+    app.toggleArchive(true);
+    await until(() => !app.state().archive.open || !document.getElementById("archive-panel").hidden, "the archive panel");
+    check(document.getElementById("archive-panel").contains(document.activeElement), "the open archive panel has the focus");
+    await key(KEY.escape);
+    check(document.getElementById("archive-panel").hidden && document.activeElement?.id === "btn-archive",
+      "Escape closes the archive panel, the focus back on its button: " + document.activeElement?.id);
+  }
 }
 check((await app.idle()) === true, "thumbnails of the new pages drawn");
 const blankImg = document.querySelector('#pages li.page[data-pos="2"] .thumb > img');

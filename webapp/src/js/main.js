@@ -170,14 +170,21 @@ async function openBatch(items, done = { opened: [], errors: [] }, report = true
   const { opened, errors } = done;
   const before = opened.length;
   for (const item of items) {
-    if (!state.busy) showProgress(t("opening", { name: item.name }), null);
+    // A file that failed (one given up at the password prompt) stays said
+    // while the next opens, not only once the batch ends.
+    if (!state.busy) showProgress([...errors, t("opening", { name: item.name })].join(" "), null);
     try {
       const bytes = await item.bytes();
       opened.push(await openBytes(item.name, bytes));
     } catch (e) {
       errors.push(e instanceof UserError ? e.message : t("openFailed", { name: item.name, error: errorText(e) }));
+      if (!state.busy) showMessage("error", errors.join(" "));
     }
     renderAll();
+    // The password prompt closed with the focus on nothing: it goes to the
+    // document shown.
+    const now = document.activeElement;
+    if ((!now || now === document.body) && !document.querySelector("dialog[open]")) focusHome();
   }
   if (!state.busy) $("progress").hidden = true;
   if (!report) return opened.slice(before).map((d) => d.id);
@@ -648,7 +655,36 @@ function renderDocListCounts() {
 
 
 
+// Where the keyboard goes when the control it was on is gone: the focused
+// page's card, else the Open button.
+function focusHome() {
+  const doc = currentDoc();
+  if (doc?.pages.some((p) => p.key === state.focusKey)) cards.setFocus(state.focusKey, true);
+  else $(doc ? "doc-name" : "btn-open").focus();
+}
+
+// A button a job turned off (Save, Keep in archive) takes the focus back
+// when the job ends, unless the user has moved it meanwhile.
+let parkedFocus = null;
+
 function renderControls() {
+  const active = document.activeElement;
+  renderButtons();
+  // A button that this turned off would leave the keyboard on the bare page
+  // (Delete, Select none, Save while it runs).
+  if (active instanceof HTMLButtonElement && active.disabled && !active.closest("dialog")) {
+    focusHome();
+    if (state.busy) parkedFocus = { from: active, to: document.activeElement };
+  }
+  if (parkedFocus && !state.busy) {
+    const { from, to } = parkedFocus;
+    parkedFocus = null;
+    const now = document.activeElement;
+    if (!from.disabled && from.isConnected && (now === to || now === document.body || !now)) from.focus();
+  }
+}
+
+function renderButtons() {
   const doc = currentDoc();
   // The edits keep the selection within the document's pages.
   const sel = doc?.selected.size ?? 0;
@@ -894,6 +930,11 @@ function wire() {
   $("btn-archive-close").addEventListener("click", () => toggleArchive(false));
   $("btn-archive-refresh").addEventListener("click", () => refreshArchive());
   $("btn-archive-reveal").addEventListener("click", () => host.archiveReveal().catch(() => {}));
+  $("archive-panel").addEventListener("keydown", (e) => {
+    if (e.key !== "Escape" || e.defaultPrevented) return;
+    e.preventDefault();
+    toggleArchive(false);
+  });
 
   $("btn-save").addEventListener("click", () => saveDoc());
   $("btn-keep").addEventListener("click", () => archiveDoc());

@@ -51,6 +51,8 @@ export function installTestHook(a) {
     text: (key, vars) => a.t(key, vars),
     open: (files) => a.openEncoded(files),
     openFiles: (files) => a.openFileList(files),
+    // The file a document's first page came from, as opened (a Blob).
+    sourceFile: (docId) => state.sources.get(wb.doc(docId)?.pages[0]?.src)?.file ?? null,
     makeFixture: async (pages = 3, label = "A", options = {}) => ({
       name: `fixture-${label}.pdf`,
       b64: bytesToBase64(makeFixturePdf(pages, label, options)),
