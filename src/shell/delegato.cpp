@@ -1,10 +1,7 @@
-// The launch: menus, the two launch alerts, the server, the web view and the
-// window, then the first address; and what follows every finished page load.
 #include "shell/delegato.h"
 
 #include "app/lingua.h"
 #include "selftest/autotest.h"
-#include "shell/desktop_gtk.h"
 #include "shell/menu.h"
 #include "shell/testi.h"
 
@@ -12,33 +9,31 @@ namespace quibra {
 
 AppDelegate::AppDelegate(const ValoriAvvio& valori, GtkApplication* app)
     : valori_(valori),
-      uiLang_(valori.uiLang),
       app_(app),
+      uiLang_(valori.uiLang),
       server_(valori.impostazioniServer()),
       tema_(valori.luoghi.prefsFile),
-      desktop_(std::make_unique<DesktopGtk>(*this)),
-      bridge_(std::make_unique<Bridge>(
-          *desktop_,
-          ImpostazioniBridge{valori.luoghi, valori.selftest, valori.siteBase, [this] { return uiLang_; }})),
-      uscita_(app, {[this] { return finestra(); }, [this] { return web_; }, [this] { return uiLang_; }}) {
-  collega();
-}
-
-AppDelegate::~AppDelegate() {
-  if (salvaStatoTimer_) g_source_remove(salvaStatoTimer_);
-  if (riprovaTimer_) g_source_remove(riprovaTimer_);
-  g_clear_object(&rilascio_);
-}
-
-void AppDelegate::collega() {
-  GtkApplication* app = app_;
+      desktop_(finestra_, vista_, uscita_),
+      bridge_(desktop_, ImpostazioniBridge{valori.luoghi, valori.selftest, valori.siteBase,
+                                           [this] { return uiLang_; }}),
+      vista_(valori, bridge_,
+             {[this] { return finestra_.finestra(); }, [this] { return uiLang_; },
+              [this] { paginaCaricata(); }, [this] { nonParte(); }}),
+      finestra_(app, tema_, vista_, !valori.selftest.attivo,
+                [this] {
+                  if (uscita_.chiusuraConfermata()) return true;
+                  uscita_.richiediUscita();
+                  return false;
+                }),
+      uscita_(app, {[this] { return finestra_.finestra(); }, [this] { return vista_.vista(); },
+                    [this] { return uiLang_; }}) {
   g_signal_connect(
       app, "startup",
       G_CALLBACK(+[](GApplication*, gpointer self) { static_cast<AppDelegate*>(self)->avvia(); }), this);
   // A second launch without files brings the running window forward.
   g_signal_connect(app, "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
-                     auto* d = static_cast<AppDelegate*>(self);
-                     if (d->window_ && gtk_widget_get_visible(d->window_)) gtk_window_present(d->finestra());
+                     GtkWindow* w = static_cast<AppDelegate*>(self)->finestra_.finestra();
+                     if (w && gtk_widget_get_visible(GTK_WIDGET(w))) gtk_window_present(w);
                    }),
                    this);
   g_signal_connect(app, "open",
@@ -49,7 +44,7 @@ void AppDelegate::collega() {
                        uris.emplace_back(u);
                        g_free(u);
                      }
-                     static_cast<AppDelegate*>(self)->apriFile(uris);
+                     static_cast<AppDelegate*>(self)->vista_.apriFile(uris);
                    }),
                    this);
   // Logging out or shutting down asks the page first, as quitting does.
@@ -66,8 +61,6 @@ void AppDelegate::buildMenu() {
   g_object_unref(m);
 }
 
-void AppDelegate::aggiornaTema() { tema_.aspettoFinestra(window_, web_); }
-
 void AppDelegate::mostraAvviso(const std::string& messaggio, const std::string& dettaglio) {
   GtkWidget* dlg = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
                                           messaggio.c_str());
@@ -79,7 +72,7 @@ void AppDelegate::mostraAvviso(const std::string& messaggio, const std::string& 
 }
 
 void AppDelegate::avvia() {
-  installaAzioniMenu(app_, *this);
+  installaAzioniMenu(app_, finestra_, vista_, uscita_);
   buildMenu();
   if (valori_.paginaRotta) {
     mostraAvviso(testo(Testo::ContenutoDanneggiato, uiLang_), testo(Testo::ScaricaDiNuovo, uiLang_));
@@ -90,43 +83,40 @@ void AppDelegate::avvia() {
     nonParte();
     return;
   }
-  configuraVistaWeb();
+  vista_.crea(server_.port());
+  finestra_.crea();
+  vista_.carica("http://127.0.0.1:" + std::to_string(server_.port()) + "/?k=" + valori_.gettone);
 
   const bool selftest = valori_.selftest.attivo;
-  const bool nascosta = selftest && !valori_.selftest.mostra;
-  creaFinestra();
-
-  primoIndirizzo_ = "http://127.0.0.1:" + std::to_string(server_.port()) + "/?k=" + valori_.gettone;
-  webkit_web_view_load_uri(web_, primoIndirizzo_.c_str());
-
-  if (nascosta) {
+  GtkWindow* w = finestra_.finestra();
+  if (selftest && !valori_.selftest.mostra) {
     // Never on screen and not in the task bar, but realized so that the
     // visible-area snapshot has a surface at the window's size.
-    gtk_window_set_skip_taskbar_hint(finestra(), TRUE);
-    gtk_widget_realize(window_);
-    gtk_widget_realize(GTK_WIDGET(web_));
+    gtk_window_set_skip_taskbar_hint(w, TRUE);
+    gtk_widget_realize(GTK_WIDGET(w));
+    gtk_widget_realize(GTK_WIDGET(vista_.vista()));
   } else {
-    gtk_window_present(finestra());
+    gtk_window_present(w);
   }
-  if (selftest) avviaTimerRiduci(finestra(), valori_.selftest.riduci);
+  if (selftest) avviaTimerRiduci(w, valori_.selftest.riduci);
 }
 
 void AppDelegate::nonParte() {
   // The window, if there is one, has nothing to show: only the alert stays.
-  if (window_) gtk_widget_hide(window_);
+  if (GtkWindow* w = finestra_.finestra()) gtk_widget_hide(GTK_WIDGET(w));
   mostraAvviso(testo(Testo::NonParte, uiLang_), "");
   uscita_.termina();
 }
 
 void AppDelegate::paginaCaricata() {
-  loaded_ = true;
   std::string lingua = linguaApp(valori_.luoghi.prefsFile);
   if (lingua != uiLang_) {
     uiLang_ = lingua;
     buildMenu();
   }
-  deliverOpenFiles();
-  if (valori_.selftest.attivo) eseguiScriptAutotest(web_, valori_.selftest, [this] { richiediUscita(); });
+  vista_.deliverOpenFiles();
+  if (valori_.selftest.attivo)
+    eseguiScriptAutotest(vista_.vista(), valori_.selftest, [this] { uscita_.richiediUscita(); });
 }
 
 }  // namespace quibra

@@ -5,7 +5,9 @@
 #include "bridge/sistema.h"
 #include "selftest/input.h"
 #include "selftest/istantanea.h"
-#include "shell/delegato.h"
+#include "shell/finestra.h"
+#include "shell/uscita.h"
+#include "shell/vista_web.h"
 
 namespace quibra {
 
@@ -39,7 +41,7 @@ void rispostaPannello(GtkNativeDialog* dlg, gint response, gpointer data) {
 void DesktopGtk::savePanel(const std::string& proposedName,
                            const std::optional<std::filesystem::path>& initialFolder,
                            const std::optional<std::string>& contentType, Scelta chosen) {
-  GtkWindow* parent = d_.finestra();
+  GtkWindow* parent = finestra_.finestra();
   GtkFileChooserNative* dlg =
       gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dlg), TRUE);
@@ -62,9 +64,9 @@ void DesktopGtk::openURI(const std::string& uri) { apriConSistema(uri); }
 
 Errore DesktopGtk::trash(const std::filesystem::path& file) { return spostaNelCestino(file); }
 
-void DesktopGtk::refreshTheme() { d_.aggiornaTema(); }
+void DesktopGtk::refreshTheme() { finestra_.aggiornaTema(); }
 
-void DesktopGtk::quit() { d_.richiediUscita(); }
+void DesktopGtk::quit() { uscita_.richiediUscita(); }
 
 void DesktopGtk::later(std::function<void()> fn) {
   auto* p = new std::function<void()>(std::move(fn));
@@ -77,13 +79,13 @@ void DesktopGtk::later(std::function<void()> fn) {
       p, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-bool DesktopGtk::hasWindow() const { return d_.finestra() != nullptr; }
-bool DesktopGtk::hasWebView() const { return d_.vista() != nullptr; }
+bool DesktopGtk::hasWindow() const { return finestra_.finestra() != nullptr; }
+bool DesktopGtk::hasWebView() const { return vista_.vista() != nullptr; }
 
-void DesktopGtk::snapshot(Istantanea done) { istantanea(d_.vista(), std::move(done)); }
+void DesktopGtk::snapshot(Istantanea done) { istantanea(vista_.vista(), std::move(done)); }
 
 void DesktopGtk::playInput(std::vector<InputEvent> events, std::function<void()> done) {
-  riproduciInput(d_.finestra(), d_.vista(), std::move(events), std::move(done));
+  riproduciInput(finestra_.finestra(), vista_.vista(), std::move(events), std::move(done));
 }
 
 }  // namespace quibra

@@ -4,11 +4,15 @@
 
 namespace quibra {
 
-class AppDelegate;
+class Finestra;
+class Uscita;
+class VistaWeb;
 
 class DesktopGtk : public Desktop {
  public:
-  explicit DesktopGtk(AppDelegate& d) : d_(d) {}
+  // What it acts on; all three must outlive it.
+  DesktopGtk(Finestra& finestra, VistaWeb& vista, Uscita& uscita)
+      : finestra_(finestra), vista_(vista), uscita_(uscita) {}
   void savePanel(const std::string& proposedName, const std::optional<std::filesystem::path>& initialFolder,
                  const std::optional<std::string>& contentType, Scelta chosen) override;
   void openURI(const std::string& uri) override;
@@ -22,7 +26,9 @@ class DesktopGtk : public Desktop {
   void playInput(std::vector<InputEvent> events, std::function<void()> done) override;
 
  private:
-  AppDelegate& d_;
+  Finestra& finestra_;
+  VistaWeb& vista_;
+  Uscita& uscita_;
 };
 
 // Opens a URI with the user's default handler (the desktop portal when sandboxed).

@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "shell/delegato.h"
 #include "shell/testi.h"
+#include "shell/vista_web.h"
 
 namespace quibra {
 
@@ -37,7 +37,7 @@ GVariant* stringaVariant(std::string&& s) {
 
 }  // namespace
 
-struct AppDelegate::LetturaFile {
+struct VistaWeb::LetturaFile {
   explicit LetturaFile(std::vector<FileDaAprire> file) : lettore(std::move(file)) {}
   LettoreFileAperti lettore;           // used by one worker task at a time
   GruppoFile gruppo;                   // filled by the worker
@@ -49,12 +49,12 @@ struct AppDelegate::LetturaFile {
   bool continua = false;  // the page was told more of the batch follows
 };
 
-void AppDelegate::apriFile(const std::vector<std::string>& uris) {
+void VistaWeb::apriFile(const std::vector<std::string>& uris) {
   pendingOpen_.insert(pendingOpen_.end(), uris.begin(), uris.end());
   if (loaded_) deliverOpenFiles();
 }
 
-void AppDelegate::deliverOpenFiles() {
+void VistaWeb::deliverOpenFiles() {
   std::vector<std::string> uris;
   uris.swap(pendingOpen_);
   // Only local files are read: a remote one would be read over the network.
@@ -64,7 +64,7 @@ void AppDelegate::deliverOpenFiles() {
   consegnaLetture();
 }
 
-void AppDelegate::consegnaLetture() {
+void VistaWeb::consegnaLetture() {
   // One call in flight at a time: being read, or with the page.
   while (!consegnaInCorso_ && !letture_.empty()) {
     auto lettura = letture_.front();
@@ -77,7 +77,7 @@ void AppDelegate::consegnaLetture() {
         nullptr, nullptr,
         [](GObject*, GAsyncResult* res, gpointer self) {
           auto* l = static_cast<std::shared_ptr<LetturaFile>*>(g_task_get_task_data(G_TASK(res)));
-          auto* d = static_cast<AppDelegate*>(self);
+          auto* d = static_cast<VistaWeb*>(self);
           if ((*l)->pezzoLetto)
             d->consegnaPezzo(**l);
           else
@@ -99,12 +99,12 @@ void AppDelegate::consegnaLetture() {
   }
 }
 
-void AppDelegate::prossimaConsegna() {
+void VistaWeb::prossimaConsegna() {
   consegnaInCorso_ = false;
   consegnaLetture();
 }
 
-void AppDelegate::chiamaPagina(const std::string& corpo, GVariant* argomenti) {
+void VistaWeb::chiamaPagina(const std::string& corpo, GVariant* argomenti) {
   if (!web_) {
     g_variant_unref(g_variant_ref_sink(argomenti));
     prossimaConsegna();
@@ -117,12 +117,12 @@ void AppDelegate::chiamaPagina(const std::string& corpo, GVariant* argomenti) {
         JSCValue* v =
             webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
         if (v) g_object_unref(v);
-        static_cast<AppDelegate*>(self)->prossimaConsegna();
+        static_cast<VistaWeb*>(self)->prossimaConsegna();
       },
       this);
 }
 
-void AppDelegate::consegnaGruppo(LetturaFile& lettura) {
+void VistaWeb::consegnaGruppo(LetturaFile& lettura) {
   GruppoFile gruppo = std::move(lettura.gruppo);
   if (!gruppo.troppoGrandi.empty()) avvisaTroppoGrandi(gruppo.troppoGrandi);
   if (gruppo.grande) {
@@ -156,7 +156,7 @@ void AppDelegate::consegnaGruppo(LetturaFile& lettura) {
   chiamaPagina(corpo, g_variant_dict_end(&dict));
 }
 
-void AppDelegate::consegnaPezzo(LetturaFile& lettura) {
+void VistaWeb::consegnaPezzo(LetturaFile& lettura) {
   FileAPezzi& f = *lettura.grande;
   GVariantDict dict;
   g_variant_dict_init(&dict, nullptr);
@@ -200,16 +200,15 @@ void AppDelegate::consegnaPezzo(LetturaFile& lettura) {
   chiamaPagina(corpo, g_variant_dict_end(&dict));
 }
 
-void AppDelegate::avvisaTroppoGrandi(const std::vector<std::string>& nomi) {
+void VistaWeb::avvisaTroppoGrandi(const std::vector<std::string>& nomi) {
   std::string elenco;
   for (const auto& n : nomi) elenco += (elenco.empty() ? "" : "\n") + n;
-  const std::string titolo =
-      nomi.size() == 1 ? testo(Testo::FileTroppoGrande, uiLang_) : testo(Testo::FileTroppoGrandi, uiLang_);
-  const std::string perche = testo(Testo::LimiteDimensione, uiLang_);
+  const std::string titolo = nomi.size() == 1 ? testo(Testo::FileTroppoGrande, legami_.lingua())
+                                              : testo(Testo::FileTroppoGrandi, legami_.lingua());
+  const std::string perche = testo(Testo::LimiteDimensione, legami_.lingua());
   // Not modal: the other files of the batch still open behind it.
-  GtkWidget* dlg =
-      gtk_message_dialog_new(window_ ? GTK_WINDOW(window_) : nullptr, GTK_DIALOG_DESTROY_WITH_PARENT,
-                             GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", titolo.c_str());
+  GtkWidget* dlg = gtk_message_dialog_new(legami_.finestra(), GTK_DIALOG_DESTROY_WITH_PARENT,
+                                          GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", titolo.c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dlg), "%s\n\n%s", elenco.c_str(),
                                            perche.c_str());
   gtk_window_set_title(GTK_WINDOW(dlg), "quibra");

@@ -1,13 +1,13 @@
-// The window: its size, theme and remembered place, the editing keys it hands
-// to the page first, and its close button.
-#include <gdk/gdkkeysyms.h>
+#include "shell/finestra.h"
 
-#include "shell/delegato.h"
+#include <gdk/gdkkeysyms.h>
 #ifdef GDK_WINDOWING_WAYLAND
 #include <gdk/gdkwayland.h>
 #endif
 
 #include "shell/stato_finestra.h"
+#include "shell/tema.h"
+#include "shell/vista_web.h"
 
 namespace quibra {
 
@@ -22,7 +22,17 @@ bool posizioneGlobale() {
 }
 }  // namespace
 
-void AppDelegate::creaFinestra() {
+Finestra::Finestra(GtkApplication* app, Tema& tema, VistaWeb& vista, bool ricordaStato,
+                   std::function<bool()> chiusura)
+    : app_(app), tema_(tema), vista_(vista), ricordaStato_(ricordaStato), chiusura_(std::move(chiusura)) {}
+
+Finestra::~Finestra() {
+  if (salvaStatoTimer_) g_source_remove(salvaStatoTimer_);
+}
+
+void Finestra::aggiornaTema() { tema_.aspettoFinestra(window_, vista_.vista()); }
+
+void Finestra::crea() {
   window_ = gtk_application_window_new(app_);
   GtkWindow* w = finestra();
   gtk_window_set_title(w, "quibra");
@@ -34,26 +44,27 @@ void AppDelegate::creaFinestra() {
   gtk_window_set_geometry_hints(w, nullptr, &g, GDK_HINT_MIN_SIZE);
   aggiornaTema();
   gtk_window_set_position(w, GTK_WIN_POS_CENTER);
-  if (!valori_.selftest.attivo) {
+  if (ricordaStato_) {
     // A size and place remembered from an earlier run replace the centred default.
     if (auto s = leggiStatoFinestra(fileStatoFinestra())) {
       gtk_window_set_default_size(w, s->larghezza, s->altezza);
       if (s->posizione && posizioneGlobale()) gtk_window_move(w, s->x, s->y);
       if (s->massimizzata) gtk_window_maximize(w);
     }
-    g_signal_connect(window_, "configure-event", G_CALLBACK(onWindowChanged), this);
-    g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowChanged), this);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(onConfigureEvent), this);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowStateEvent), this);
   }
   g_signal_connect(window_, "delete-event", G_CALLBACK(onDeleteEvent), this);
-  g_signal_connect(window_, "key-press-event", G_CALLBACK(onKeyPress), this);
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(onKeyPressEvent), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
 
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_));
+  GtkWidget* web = GTK_WIDGET(vista_.vista());
+  gtk_container_add(GTK_CONTAINER(window_), web);
   aggiornaTema();
-  gtk_widget_show(GTK_WIDGET(web_));
+  gtk_widget_show(web);
 }
 
-void AppDelegate::salvaStatoFinestra() {
+void Finestra::salvaStatoFinestra() {
   if (!window_) return;
   StatoFinestra s;
   GdkWindow* gw = gtk_widget_get_window(window_);
@@ -76,26 +87,30 @@ void AppDelegate::salvaStatoFinestra() {
   scriviStatoFinestra(fileStatoFinestra(), s);
 }
 
-gboolean AppDelegate::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
-  auto* d = static_cast<AppDelegate*>(self);
-  if (d->uscita_.chiusuraConfermata()) return FALSE;
-  d->richiediUscita();
-  return TRUE;
-}
-
-gboolean AppDelegate::onWindowChanged(GtkWidget*, GdkEvent*, gpointer self) {
-  auto* d = static_cast<AppDelegate*>(self);
-  // Saved shortly after the last change, not on every pixel of a drag.
-  if (d->salvaStatoTimer_) g_source_remove(d->salvaStatoTimer_);
-  d->salvaStatoTimer_ = g_timeout_add(
+void Finestra::salvaPresto() {
+  if (salvaStatoTimer_) g_source_remove(salvaStatoTimer_);
+  salvaStatoTimer_ = g_timeout_add(
       400,
       [](gpointer p) -> gboolean {
-        auto* d = static_cast<AppDelegate*>(p);
-        d->salvaStatoTimer_ = 0;
-        d->salvaStatoFinestra();
+        auto* f = static_cast<Finestra*>(p);
+        f->salvaStatoTimer_ = 0;
+        f->salvaStatoFinestra();
         return G_SOURCE_REMOVE;
       },
-      d);
+      this);
+}
+
+gboolean Finestra::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
+  return static_cast<Finestra*>(self)->chiusura_() ? FALSE : TRUE;
+}
+
+gboolean Finestra::onConfigureEvent(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<Finestra*>(self)->salvaPresto();
+  return FALSE;
+}
+
+gboolean Finestra::onWindowStateEvent(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<Finestra*>(self)->salvaPresto();
   return FALSE;
 }
 
@@ -103,9 +118,9 @@ gboolean AppDelegate::onWindowChanged(GtkWidget*, GdkEvent*, gpointer self) {
 // web content before the menu: the page may use Control-Z or Control-A for its
 // own undo or selection, and WebKit applies the editing command itself in
 // text fields. The menu items still run the commands.
-gboolean AppDelegate::onKeyPress(GtkWidget* w, GdkEventKey* ev, gpointer self) {
-  auto* d = static_cast<AppDelegate*>(self);
-  if (!d->web_ || gtk_window_get_focus(GTK_WINDOW(w)) != GTK_WIDGET(d->web_)) return FALSE;
+gboolean Finestra::onKeyPressEvent(GtkWidget* w, GdkEventKey* ev, gpointer self) {
+  WebKitWebView* web = static_cast<Finestra*>(self)->vista_.vista();
+  if (!web || gtk_window_get_focus(GTK_WINDOW(w)) != GTK_WIDGET(web)) return FALSE;
   const guint mods = ev->state & gtk_accelerator_get_default_mod_mask();
   if ((mods & ~GDK_SHIFT_MASK) != GDK_CONTROL_MASK) return FALSE;
   switch (gdk_keyval_to_lower(ev->keyval)) {
@@ -120,13 +135,9 @@ gboolean AppDelegate::onKeyPress(GtkWidget* w, GdkEventKey* ev, gpointer self) {
     default:
       return FALSE;
   }
-  return gtk_widget_event(GTK_WIDGET(d->web_), reinterpret_cast<GdkEvent*>(ev));
+  return gtk_widget_event(GTK_WIDGET(web), reinterpret_cast<GdkEvent*>(ev));
 }
 
-void AppDelegate::onDestroy(GtkWidget*, gpointer self) {
-  auto* d = static_cast<AppDelegate*>(self);
-  d->window_ = nullptr;
-  d->web_ = nullptr;
-}
+void Finestra::onDestroy(GtkWidget*, gpointer self) { static_cast<Finestra*>(self)->window_ = nullptr; }
 
 }  // namespace quibra

@@ -3,41 +3,50 @@
 #include <webkit2/webkit2.h>
 
 #include "quibra/config.h"
-#include "shell/delegato.h"
+#include "shell/finestra.h"
 #include "shell/testi.h"
+#include "shell/uscita.h"
+#include "shell/vista_web.h"
 
 namespace quibra {
 
 namespace {
+// What the actions act on.
+struct Bersagli {
+  Finestra& finestra;
+  VistaWeb& vista;
+  Uscita& uscita;
+};
+
 void voce(GMenu* m, const std::string& titolo, const char* azione) {
   g_menu_append(m, titolo.c_str(), azione);
 }
 
-void modifica(AppDelegate& d, const char* comando) {
-  if (d.vista()) webkit_web_view_execute_editing_command(d.vista(), comando);
+void modifica(Bersagli& d, const char* comando) {
+  if (WebKitWebView* web = d.vista.vista()) webkit_web_view_execute_editing_command(web, comando);
 }
 
 // Cut, copy and paste: on Wayland the clipboard belongs to a seat, and GTK
 // cannot take it where the compositor offers none (the menu's actions can
 // still be reached over the session bus).
-void modificaAppunti(AppDelegate& d, const char* comando) {
+void modificaAppunti(Bersagli& d, const char* comando) {
   if (gdk_display_get_default_seat(gdk_display_get_default())) modifica(d, comando);
 }
 
-void suFinestra(AppDelegate& d, void (*fn)(GtkWindow*)) {
-  if (d.finestra()) fn(d.finestra());
+void suFinestra(Bersagli& d, void (*fn)(GtkWindow*)) {
+  if (GtkWindow* w = d.finestra.finestra()) fn(w);
 }
 
-// The action's name says what to do; its data is the delegate.
-void azione(GSimpleAction* a, GVariant*, gpointer self) {
-  auto& d = *static_cast<AppDelegate*>(self);
+// The action's name says what to do; its data is the targets.
+void azione(GSimpleAction* a, GVariant*, gpointer bersagli) {
+  auto& d = *static_cast<Bersagli*>(bersagli);
   const std::string nome = g_action_get_name(G_ACTION(a));
   if (nome == "about") {
     GtkWidget* dlg = gtk_about_dialog_new();
     gtk_about_dialog_set_program_name(GTK_ABOUT_DIALOG(dlg), "quibra");
     gtk_about_dialog_set_version(GTK_ABOUT_DIALOG(dlg), QUIBRA_VERSION);
     gtk_about_dialog_set_logo_icon_name(GTK_ABOUT_DIALOG(dlg), "quibra");
-    if (d.finestra()) gtk_window_set_transient_for(GTK_WINDOW(dlg), d.finestra());
+    if (GtkWindow* w = d.finestra.finestra()) gtk_window_set_transient_for(GTK_WINDOW(dlg), w);
     gtk_window_set_modal(GTK_WINDOW(dlg), TRUE);
     g_signal_connect(dlg, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
     gtk_widget_show(dlg);
@@ -45,7 +54,7 @@ void azione(GSimpleAction* a, GVariant*, gpointer self) {
     // Linux has no hiding of a whole application: minimise the window.
     suFinestra(d, gtk_window_iconify);
   } else if (nome == "quit") {
-    d.richiediUscita();
+    d.uscita.richiediUscita();
   } else if (nome == "zoom") {
     suFinestra(d, [](GtkWindow* w) {
       if (gtk_window_is_maximized(w))
@@ -113,7 +122,10 @@ GMenuModel* creaMenu(const std::string& lang) {
   return G_MENU_MODEL(bar);
 }
 
-void installaAzioniMenu(GtkApplication* app, AppDelegate& d) {
+void installaAzioniMenu(GtkApplication* app, Finestra& finestra, VistaWeb& vista, Uscita& uscita) {
+  auto* d = new Bersagli{finestra, vista, uscita};
+  g_object_set_data_full(G_OBJECT(app), "quibra-azioni", d,
+                         [](gpointer p) { delete static_cast<Bersagli*>(p); });
   struct Voce {
     const char* nome;
     const char* tasto;
@@ -135,7 +147,7 @@ void installaAzioniMenu(GtkApplication* app, AppDelegate& d) {
   };
   for (const auto& v : voci) {
     GSimpleAction* a = g_simple_action_new(v.nome, nullptr);
-    g_signal_connect(a, "activate", G_CALLBACK(azione), &d);
+    g_signal_connect(a, "activate", G_CALLBACK(azione), d);
     g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(a));
     g_object_unref(a);
     if (v.tasto) {

@@ -5,12 +5,14 @@
 
 namespace quibra {
 
-class AppDelegate;
+class Finestra;
+class Uscita;
+class VistaWeb;
 
 // The menu bar in the interface language: application, Edit and Window menus.
 GMenuModel* creaMenu(const std::string& lang);
-// Actions and their Control-key accelerators, acting on the delegate's
-// window and web view; once per application.
-void installaAzioniMenu(GtkApplication* app, AppDelegate& d);
+// Actions and their Control-key accelerators, acting on the window and the
+// web view; once per application. The three must outlive the application.
+void installaAzioniMenu(GtkApplication* app, Finestra& finestra, VistaWeb& vista, Uscita& uscita);
 
 }  // namespace quibra

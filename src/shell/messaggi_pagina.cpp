@@ -1,14 +1,15 @@
 // Page messages: each one goes to the bridge, and its one reply back to the
 // page's promise.
-#include "shell/delegato.h"
+#include "bridge/bridge.h"
 #include "shell/regole_navigazione.h"
 #include "shell/valori_js.h"
+#include "shell/vista_web.h"
 
 namespace quibra {
 
-gboolean AppDelegate::onScriptMessage(WebKitUserContentManager*, JSCValue* body,
-                                      WebKitScriptMessageReply* reply, gpointer self) {
-  auto* d = static_cast<AppDelegate*>(self);
+gboolean VistaWeb::onScriptMessageWithReplyReceived(WebKitUserContentManager*, JSCValue* body,
+                                                    WebKitScriptMessageReply* reply, gpointer self) {
+  auto* d = static_cast<VistaWeb*>(self);
   JSCContext* ctx = jsc_value_get_context(body);
   g_object_ref(ctx);
   webkit_script_message_reply_ref(reply);
@@ -26,11 +27,11 @@ gboolean AppDelegate::onScriptMessage(WebKitUserContentManager*, JSCValue* body,
   // WebKitGTK does not say which frame sent the message: honour it only
   // while the main frame shows our own server.
   const gchar* uri = d->web_ ? webkit_web_view_get_uri(d->web_) : nullptr;
-  if (!uri || !origineFidata(uri, d->server_.port())) {
+  if (!uri || !origineFidata(uri, d->porta_)) {
     rispondi(Risposta::conErrore("bad message"));
     return TRUE;
   }
-  d->bridge_->ricevi(valoreDaJS(body), std::move(rispondi));
+  d->bridge_.ricevi(valoreDaJS(body), std::move(rispondi));
   return TRUE;
 }
 

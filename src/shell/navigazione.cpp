@@ -2,15 +2,16 @@
 // failed load means, and a web process that ended.
 #include <string_view>
 
-#include "shell/delegato.h"
+#include "bridge/bridge.h"
 #include "shell/desktop_gtk.h"
 #include "shell/regole_navigazione.h"
+#include "shell/vista_web.h"
 
 namespace quibra {
 
-gboolean AppDelegate::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer self) {
-  auto* d = static_cast<AppDelegate*>(self);
+gboolean VistaWeb::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer self) {
+  auto* d = static_cast<VistaWeb*>(self);
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
       type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     return FALSE;  // responses keep WebKit's own handling
@@ -19,7 +20,7 @@ gboolean AppDelegate::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
   WebKitURIRequest* req = webkit_navigation_action_get_request(a);
   const gchar* uri = req ? webkit_uri_request_get_uri(req) : nullptr;
   const bool link = webkit_navigation_action_get_navigation_type(a) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-  SceltaNavigazione dec = decidiNavigazione(uri ? uri : "", link, d->server_.port());
+  SceltaNavigazione dec = decidiNavigazione(uri ? uri : "", link, d->porta_);
   if (dec == SceltaNavigazione::ApriFuori) apriConSistema(uri);
   // A new-window action never opens a second window: an allowed one is
   // simply not followed, so the page itself stays where it is.
@@ -30,22 +31,23 @@ gboolean AppDelegate::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decis
   return TRUE;
 }
 
-void AppDelegate::onLoadChanged(WebKitWebView*, WebKitLoadEvent ev, gpointer self) {
-  auto* d = static_cast<AppDelegate*>(self);
+void VistaWeb::onLoadChanged(WebKitWebView*, WebKitLoadEvent ev, gpointer self) {
+  auto* d = static_cast<VistaWeb*>(self);
   if (ev == WEBKIT_LOAD_STARTED) {
     d->caricamentoFallito_ = false;
-    d->bridge_->abbandonaSalvataggi();  // the page that began them is gone
+    d->bridge_.abbandonaSalvataggi();  // the page that began them is gone
   }
   if (ev != WEBKIT_LOAD_FINISHED) return;
   if (d->caricamentoFallito_) {
     d->caricamentoFallito_ = false;
     return;
   }
-  d->paginaCaricata();
+  d->loaded_ = true;
+  d->legami_.caricata();
 }
 
-gboolean AppDelegate::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* err, gpointer self) {
-  auto* d = static_cast<AppDelegate*>(self);
+gboolean VistaWeb::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* err, gpointer self) {
+  auto* d = static_cast<VistaWeb*>(self);
   d->caricamentoFallito_ = true;
   // A navigation replaced by another, or turned into a refused download,
   // is not a failure worth a line or a retry.
@@ -63,14 +65,14 @@ gboolean AppDelegate::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, 
   return TRUE;
 }
 
-gboolean AppDelegate::onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReason,
-                                             gpointer self) {
-  static_cast<AppDelegate*>(self)->bridge_->abbandonaSalvataggi();
+gboolean VistaWeb::onWebProcessTerminated(WebKitWebView* web, WebKitWebProcessTerminationReason,
+                                          gpointer self) {
+  static_cast<VistaWeb*>(self)->bridge_.abbandonaSalvataggi();
   webkit_web_view_reload(web);
   return TRUE;
 }
 
-void AppDelegate::riprovaPrimoIndirizzo() {
+void VistaWeb::riprovaPrimoIndirizzo() {
   // A few tries, a little further apart each time, then the user is told.
   constexpr int kTentativi = 3;
   if (riprovaTimer_) return;
@@ -79,9 +81,9 @@ void AppDelegate::riprovaPrimoIndirizzo() {
     // window goes away after it.
     riprovaTimer_ = g_idle_add(
         [](gpointer p) -> gboolean {
-          auto* d = static_cast<AppDelegate*>(p);
+          auto* d = static_cast<VistaWeb*>(p);
           d->riprovaTimer_ = 0;
-          d->nonParte();
+          d->legami_.nonCarica();
           return G_SOURCE_REMOVE;
         },
         this);
@@ -91,7 +93,7 @@ void AppDelegate::riprovaPrimoIndirizzo() {
   riprovaTimer_ = g_timeout_add(
       300u * static_cast<unsigned>(tentativiCaricamento_),
       [](gpointer p) -> gboolean {
-        auto* d = static_cast<AppDelegate*>(p);
+        auto* d = static_cast<VistaWeb*>(p);
         d->riprovaTimer_ = 0;
         if (d->web_ && !d->loaded_) webkit_web_view_load_uri(d->web_, d->primoIndirizzo_.c_str());
         return G_SOURCE_REMOVE;

@@ -10,7 +10,7 @@
 #include <gtk/gtk.h>
 
 #include "bridge/file_aperti.h"
-#include "shell/delegato.h"
+#include "shell/vista_web.h"
 
 namespace quibra {
 
@@ -24,13 +24,13 @@ bool offreListaUri(GdkDragContext* ctx) {
 }
 }  // namespace
 
-void AppDelegate::accettaRilasci() {
+void VistaWeb::accettaRilasci() {
   g_signal_connect(web_, "drag-drop", G_CALLBACK(onDragDrop), this);
   g_signal_connect(web_, "drag-data-received", G_CALLBACK(onDragDataReceived), this);
 }
 
-gboolean AppDelegate::onDragDrop(GtkWidget* w, GdkDragContext* ctx, gint, gint, guint tempo, gpointer self) {
-  auto* d = static_cast<AppDelegate*>(self);
+gboolean VistaWeb::onDragDrop(GtkWidget* w, GdkDragContext* ctx, gint, gint, guint tempo, gpointer self) {
+  auto* d = static_cast<VistaWeb*>(self);
   // A drag from this program is the page's own; one without a list of
   // addresses holds no files.
   if (gtk_drag_get_source_widget(ctx) || !offreListaUri(ctx)) return FALSE;
@@ -40,9 +40,9 @@ gboolean AppDelegate::onDragDrop(GtkWidget* w, GdkDragContext* ctx, gint, gint, 
   return TRUE;
 }
 
-void AppDelegate::onDragDataReceived(GtkWidget* w, GdkDragContext* ctx, gint, gint, GtkSelectionData* dati,
-                                     guint, guint tempo, gpointer self) {
-  auto* d = static_cast<AppDelegate*>(self);
+void VistaWeb::onDragDataReceived(GtkWidget* w, GdkDragContext* ctx, gint, gint, GtkSelectionData* dati,
+                                  guint, guint tempo, gpointer self) {
+  auto* d = static_cast<VistaWeb*>(self);
   if (!d->rilascio_ || ctx != d->rilascio_ || gtk_selection_data_get_target(dati) != listaUri()) return;
   // The data of our own drop: WebKit would take it for one of its drags.
   g_signal_stop_emission_by_name(w, "drag-data-received");

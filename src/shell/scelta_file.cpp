@@ -1,14 +1,14 @@
 // The page's file chooser (an <input type="file">): the system's open dialog.
 #include <vector>
 
-#include "shell/delegato.h"
+#include "shell/vista_web.h"
 
 namespace quibra {
 
-gboolean AppDelegate::onRunFileChooser(WebKitWebView*, WebKitFileChooserRequest* req, gpointer self) {
-  auto* d = static_cast<AppDelegate*>(self);
-  GtkFileChooserNative* dlg =
-      gtk_file_chooser_native_new(nullptr, d->finestra(), GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+gboolean VistaWeb::onRunFileChooser(WebKitWebView*, WebKitFileChooserRequest* req, gpointer self) {
+  auto* d = static_cast<VistaWeb*>(self);
+  GtkFileChooserNative* dlg = gtk_file_chooser_native_new(nullptr, d->legami_.finestra(),
+                                                          GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dlg), TRUE);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dlg),
                                        webkit_file_chooser_request_get_select_multiple(req));

@@ -1,12 +1,30 @@
 // The web view: its data store, sandbox, page script, message handler,
-// settings and the signals the other parts of the delegate answer.
-#include "shell/delegato.h"
+// settings and the signals its other parts answer.
+#include "shell/vista_web.h"
+
+#include "bridge/bridge.h"
 #include "shell/limiti_pagina.h"
 #include "shell/pagina_nascosta.h"
 
 namespace quibra {
 
-void AppDelegate::configuraVistaWeb() {
+VistaWeb::VistaWeb(const ValoriAvvio& valori, Bridge& bridge, Legami legami)
+    : valori_(valori), bridge_(bridge), legami_(std::move(legami)) {}
+
+VistaWeb::~VistaWeb() {
+  if (riprovaTimer_) g_source_remove(riprovaTimer_);
+  g_clear_object(&rilascio_);
+}
+
+void VistaWeb::carica(std::string primoIndirizzo) {
+  primoIndirizzo_ = std::move(primoIndirizzo);
+  webkit_web_view_load_uri(web_, primoIndirizzo_.c_str());
+}
+
+void VistaWeb::onDestroy(GtkWidget*, gpointer self) { static_cast<VistaWeb*>(self)->web_ = nullptr; }
+
+void VistaWeb::crea(std::uint16_t porta) {
+  porta_ = porta;
   WebKitWebsiteDataManager* dati;
   if (valori_.selftest.attivo) {
     dati = webkit_website_data_manager_new_ephemeral();
@@ -24,7 +42,8 @@ void AppDelegate::configuraVistaWeb() {
   webkit_web_context_set_sandbox_enabled(ctx, TRUE);
 
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-  g_signal_connect(ucm, "script-message-with-reply-received::quibra", G_CALLBACK(onScriptMessage), this);
+  g_signal_connect(ucm, "script-message-with-reply-received::quibra",
+                   G_CALLBACK(onScriptMessageWithReplyReceived), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "quibra", nullptr);
   WebKitUserScript* script =
       webkit_user_script_new(valori_.bridgeJS.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -48,6 +67,7 @@ void AppDelegate::configuraVistaWeb() {
   g_signal_connect(web_, "load-failed", G_CALLBACK(onLoadFailed), this);
   g_signal_connect(web_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
   g_signal_connect(web_, "run-file-chooser", G_CALLBACK(onRunFileChooser), this);
+  g_signal_connect(web_, "destroy", G_CALLBACK(onDestroy), this);
   accettaRilasci();
 }
 
