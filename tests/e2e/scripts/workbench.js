@@ -269,8 +269,21 @@ const pageView = document.getElementById("page-view");
 const viewKey = (key) => pageView.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true }));
 const viewTitle = () => document.getElementById("page-view-title").textContent;
 const zoomText = () => document.getElementById("zoom-level").textContent;
-viewKey("ArrowRight");
-check(/Page 2 of 6/.test(viewTitle()), "the right arrow shows the next page: " + viewTitle());
+// Zoomed, the page's area takes the focus and the arrows and Page Down
+// scroll it (real keys); Ctrl+Page Down goes to the next page.
+{
+  const body = document.getElementById("page-view-body");
+  body.focus();
+  check(document.activeElement === body, "the zoomed page's area takes the focus");
+  check(viewImg.alt === viewTitle(), "the large page is named: " + viewImg.alt);
+  const play = (steps) => api.selftest_input(JSON.stringify(steps));
+  await play([{ t: "key", code: 125 }, { t: "key", code: 121 }, { t: "key", code: 124 }]);
+  check(body.scrollTop > 0, "Down and Page Down scroll the page: " + body.scrollTop);
+  check(body.scrollWidth <= body.clientWidth || body.scrollLeft > 0, "Right scrolls across: " + body.scrollLeft);
+  check(/Page 1 of 6/.test(viewTitle()), "scrolling stays on the page: " + viewTitle());
+}
+pageView.dispatchEvent(new KeyboardEvent("keydown", { key: "PageDown", ctrlKey: true, bubbles: true, cancelable: true }));
+check(/Page 2 of 6/.test(viewTitle()), "Ctrl+Page Down shows the next page: " + viewTitle());
 viewKey("-");
 check(zoomText() === "150 %", "minus zooms out a step: " + zoomText());
 viewKey("0");

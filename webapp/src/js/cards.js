@@ -346,6 +346,8 @@ export class PageCards {
     const parts = [t("pageLabel", { n: pos + 1 }), page.blank ? t("blankPage") : t("pageFrom", { p: page.index + 1, name: src?.name ?? "" })];
     if (page.rotation) parts.push(t("rotated", { deg: page.rotation }));
     el.setAttribute("aria-label", parts.join(", "));
+    const img = el.querySelector(".thumb > img");
+    if (img) img.alt = parts.join(", ");
     el.querySelector(".num").textContent = String(pos + 1);
     el.querySelector(".src").textContent = page.blank ? t("blankPage") : `${baseName(src?.name ?? "")} · ${page.index + 1}`;
     const shown = el.querySelector(".thumb > *");
@@ -377,7 +379,8 @@ export class PageCards {
     try {
       const url = page.blank ? await this.blankThumb(page.blank) : await this.thumbs.url(src, page.index, () => el.isConnected);
       const img = document.createElement("img");
-      img.alt = "";
+      // The card's own name says which page it is.
+      img.alt = el.getAttribute("aria-label") ?? "";
       img.draggable = false;
       // Decoded aside rather than while the grid is painted: a scroll's
       // new cards bring thirty images at once.

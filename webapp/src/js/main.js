@@ -629,6 +629,7 @@ function renderWorkspace() {
   }
   const nameInput = $("doc-name");
   if (document.activeElement !== nameInput) nameInput.value = doc.name;
+  $("doc-title").textContent = doc.name;
   const sel = doc.selected.size;
   $("doc-info").textContent = sel
     ? `${t("pages", { n: doc.pages.length })} · ${t("selectedCount", { n: sel })}`

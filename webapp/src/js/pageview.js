@@ -30,16 +30,25 @@ export class PageView {
     $("btn-zoom-out").addEventListener("click", () => this.zoomStep(-1));
     $("btn-zoom-fit").addEventListener("click", () => this.setZoom(1));
     $("page-view").addEventListener("keydown", (e) => {
-      if (e.ctrlKey || e.metaKey || e.altKey) return;
+      if (e.metaKey || e.altKey) return;
+      // Ctrl+PageUp / Ctrl+PageDown always go to the page before or after.
+      if (e.ctrlKey) {
+        if (e.key !== "PageUp" && e.key !== "PageDown") return;
+        e.preventDefault();
+        this.step(e.key === "PageUp" ? -1 : 1);
+        return;
+      }
       const act = {
         "+": () => this.zoomStep(1),
         "=": () => this.zoomStep(1),
         "-": () => this.zoomStep(-1),
         0: () => this.setZoom(1),
-        ArrowLeft: () => this.step(-1),
-        ArrowRight: () => this.step(1),
-        PageUp: () => this.step(-1),
-        PageDown: () => this.step(1),
+        ArrowLeft: () => this.scrollOrStep(e.key, -1),
+        ArrowRight: () => this.scrollOrStep(e.key, 1),
+        ArrowUp: () => this.scrollOrStep(e.key, -1),
+        ArrowDown: () => this.scrollOrStep(e.key, 1),
+        PageUp: () => this.scrollOrStep(e.key, -1),
+        PageDown: () => this.scrollOrStep(e.key, 1),
       }[e.key];
       if (!act) return;
       e.preventDefault();
@@ -92,6 +101,22 @@ export class PageView {
     this.render();
   }
 
+  // A page larger than its area (zoomed) scrolls with the arrows and Page
+  // Up / Page Down, and never leaves the page; one that fits whole goes to
+  // the page before or after.
+  scrollOrStep(key, dir) {
+    const body = $("page-view-body");
+    const across = key === "ArrowLeft" || key === "ArrowRight";
+    const larger = body.scrollWidth - body.clientWidth > 1 || body.scrollHeight - body.clientHeight > 1;
+    if (!larger) {
+      if (key !== "ArrowUp" && key !== "ArrowDown") this.step(dir);
+      return;
+    }
+    const page = key.startsWith("Page") ? body.clientHeight * 0.9 : 40;
+    if (across) body.scrollLeft += dir * page;
+    else body.scrollTop += dir * page;
+  }
+
   setZoom(zoom) {
     this.zoom = Math.max(ZOOMS[0], Math.min(ZOOMS[ZOOMS.length - 1], zoom));
     this.render();
@@ -113,6 +138,7 @@ export class PageView {
     const src = this.state.sources.get(page.src);
     const from = page.blank ? t("blankPage") : t("pageFrom", { p: page.index + 1, name: src?.name ?? "" });
     $("page-view-title").textContent = t("viewPage", { n: pos + 1, count: doc.pages.length, from });
+    $("page-view-img").alt = $("page-view-title").textContent;
     $("zoom-level").textContent = `${Math.round(this.zoom * 100)} %`;
     $("btn-view-prev").disabled = pos === 0;
     $("btn-view-next").disabled = pos === doc.pages.length - 1;
