@@ -1,16 +1,6 @@
-// Files dropped on the window from a file manager. A file manager offers
-// them as text/uri-list, and WebKitGTK no longer turns the file:// lines of
-// such a drop into File objects for the page (a page could write those
-// lines itself), so the page would get only text and the drop would end as
-// a refused navigation to the file. The shell takes the drop instead and
-// opens its local files as files opened from the system are opened.
-// The drag still passes through the web view up to the drop, so the page
-// sees it come and go (its drop hint), and drags that start in the page
-// stay WebKit's.
-#include <gtk/gtk.h>
+#include "shell/rilascio.h"
 
 #include "bridge/file_aperti.h"
-#include "shell/vista_web.h"
 
 namespace quibra {
 
@@ -24,13 +14,17 @@ bool offreListaUri(GdkDragContext* ctx) {
 }
 }  // namespace
 
-void VistaWeb::accettaRilasci() {
-  g_signal_connect(web_, "drag-drop", G_CALLBACK(onDragDrop), this);
-  g_signal_connect(web_, "drag-data-received", G_CALLBACK(onDragDataReceived), this);
+Rilascio::Rilascio(std::function<void(const std::vector<std::string>&)> apri) : apri_(std::move(apri)) {}
+
+Rilascio::~Rilascio() { g_clear_object(&rilascio_); }
+
+void Rilascio::accetta(GtkWidget* widget) {
+  g_signal_connect(widget, "drag-drop", G_CALLBACK(onDragDrop), this);
+  g_signal_connect(widget, "drag-data-received", G_CALLBACK(onDragDataReceived), this);
 }
 
-gboolean VistaWeb::onDragDrop(GtkWidget* w, GdkDragContext* ctx, gint, gint, guint tempo, gpointer self) {
-  auto* d = static_cast<VistaWeb*>(self);
+gboolean Rilascio::onDragDrop(GtkWidget* w, GdkDragContext* ctx, gint, gint, guint tempo, gpointer self) {
+  auto* d = static_cast<Rilascio*>(self);
   // A drag from this program is the page's own; one without a list of
   // addresses holds no files.
   if (gtk_drag_get_source_widget(ctx) || !offreListaUri(ctx)) return FALSE;
@@ -40,9 +34,9 @@ gboolean VistaWeb::onDragDrop(GtkWidget* w, GdkDragContext* ctx, gint, gint, gui
   return TRUE;
 }
 
-void VistaWeb::onDragDataReceived(GtkWidget* w, GdkDragContext* ctx, gint, gint, GtkSelectionData* dati,
+void Rilascio::onDragDataReceived(GtkWidget* w, GdkDragContext* ctx, gint, gint, GtkSelectionData* dati,
                                   guint, guint tempo, gpointer self) {
-  auto* d = static_cast<VistaWeb*>(self);
+  auto* d = static_cast<Rilascio*>(self);
   if (!d->rilascio_ || ctx != d->rilascio_ || gtk_selection_data_get_target(dati) != listaUri()) return;
   // The data of our own drop: WebKit would take it for one of its drags.
   g_signal_stop_emission_by_name(w, "drag-data-received");
@@ -55,7 +49,7 @@ void VistaWeb::onDragDataReceived(GtkWidget* w, GdkDragContext* ctx, gint, gint,
   // Taken only when it held local files: other addresses are not opened.
   const bool locali = !fileLocali(uris).empty();
   gtk_drag_finish(ctx, locali, FALSE, tempo);
-  if (locali) d->apriFile(uris);
+  if (locali) d->apri_(uris);
 }
 
 }  // namespace quibra

@@ -9,11 +9,21 @@
 namespace quibra {
 
 VistaWeb::VistaWeb(const ValoriAvvio& valori, Bridge& bridge, Legami legami)
-    : valori_(valori), bridge_(bridge), legami_(std::move(legami)) {}
+    : valori_(valori),
+      bridge_(bridge),
+      legami_(std::move(legami)),
+      consegna_({[this] { return web_; }, legami_.finestra, legami_.lingua}),
+      rilascio_([this](const std::vector<std::string>& uris) { apriFile(uris); }) {}
+
+void VistaWeb::apriFile(const std::vector<std::string>& uris) {
+  consegna_.aggiungi(uris);
+  if (loaded_) consegna_.deliverOpenFiles();
+}
+
+void VistaWeb::deliverOpenFiles() { consegna_.deliverOpenFiles(); }
 
 VistaWeb::~VistaWeb() {
   if (riprovaTimer_) g_source_remove(riprovaTimer_);
-  g_clear_object(&rilascio_);
 }
 
 void VistaWeb::carica(std::string primoIndirizzo) {
@@ -68,7 +78,7 @@ void VistaWeb::crea(std::uint16_t porta) {
   g_signal_connect(web_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
   g_signal_connect(web_, "run-file-chooser", G_CALLBACK(onRunFileChooser), this);
   g_signal_connect(web_, "destroy", G_CALLBACK(onDestroy), this);
-  accettaRilasci();
+  rilascio_.accetta(GTK_WIDGET(web_));
 }
 
 }  // namespace quibra

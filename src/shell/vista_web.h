@@ -3,19 +3,19 @@
 // messages, the page's file chooser, files dropped on it and files opened
 // from the system. Its work is spread over one file per job: the view
 // (vista_web.cpp), navigation and loads (navigazione.cpp), page messages
-// (messaggi_pagina.cpp), the file chooser (scelta_file.cpp), opened files
-// (file_aperti.cpp) and dropped files (rilascio.cpp).
+// (messaggi_pagina.cpp) and the file chooser (scelta_file.cpp); opened files
+// go to the page through ConsegnaFile, dropped ones come from Rilascio.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/avvio.h"
+#include "shell/consegna_file.h"
+#include "shell/rilascio.h"
 
 namespace quibra {
 
@@ -66,36 +66,15 @@ class VistaWeb {
   // The page's file chooser.
   static gboolean onRunFileChooser(WebKitWebView*, WebKitFileChooserRequest*, gpointer self);
 
-  // Files opened from the system.
-  struct LetturaFile;
-  void consegnaLetture();
-  void consegnaGruppo(LetturaFile& lettura);
-  void consegnaPezzo(LetturaFile& lettura);
-  void chiamaPagina(const std::string& corpo, GVariant* argomenti);
-  void prossimaConsegna();
-  // Tells the user which files were not opened for their size.
-  void avvisaTroppoGrandi(const std::vector<std::string>& nomi);
-
-  // Files dropped on the view from a file manager.
-  void accettaRilasci();
-  static gboolean onDragDrop(GtkWidget*, GdkDragContext*, gint x, gint y, guint tempo, gpointer self);
-  static void onDragDataReceived(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData*, guint info,
-                                 guint tempo, gpointer self);
-
   const ValoriAvvio& valori_;
   Bridge& bridge_;
   const Legami legami_;
   std::uint16_t porta_ = 0;
   WebKitWebView* web_ = nullptr;
 
-  std::vector<std::string> pendingOpen_;  // file URIs, in arrival order
-  // Opened files being read, oldest batch first.
-  std::deque<std::shared_ptr<LetturaFile>> letture_;
-  // A call's worth of them is being read or is with the page.
-  bool consegnaInCorso_ = false;
+  ConsegnaFile consegna_;
+  Rilascio rilascio_;
   bool loaded_ = false;
-  // The drop whose list of files was asked for, until it arrives.
-  GdkDragContext* rilascio_ = nullptr;
   // WebKit ends a failed load with "finished" too; that one is not a page.
   bool caricamentoFallito_ = false;
   std::string primoIndirizzo_;

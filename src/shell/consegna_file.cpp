@@ -1,19 +1,11 @@
-// Files opened with the app from the system: read on a worker thread so that
-// a large or slow file never holds up the window, and handed to the page once
-// it has loaded (earlier ones wait), batch by batch in arrival order. A batch
-// goes in calls of bounded size: small files a group per call, a large one in
-// pieces that the page joins before window.quibraOpen gets it whole. The next
-// call is read only once the page has taken the last, so neither side ever
-// holds more of a batch than the file being opened, and the page opens the
-// files in the order they came.
-#include "bridge/file_aperti.h"
+#include "shell/consegna_file.h"
 
 #include <gio/gio.h>
 
 #include <string>
 
+#include "bridge/file_aperti.h"
 #include "shell/testi.h"
-#include "shell/vista_web.h"
 
 namespace quibra {
 
@@ -37,7 +29,7 @@ GVariant* stringaVariant(std::string&& s) {
 
 }  // namespace
 
-struct VistaWeb::LetturaFile {
+struct ConsegnaFile::LetturaFile {
   explicit LetturaFile(std::vector<FileDaAprire> file) : lettore(std::move(file)) {}
   LettoreFileAperti lettore;           // used by one worker task at a time
   GruppoFile gruppo;                   // filled by the worker
@@ -49,12 +41,13 @@ struct VistaWeb::LetturaFile {
   bool continua = false;  // the page was told more of the batch follows
 };
 
-void VistaWeb::apriFile(const std::vector<std::string>& uris) {
+ConsegnaFile::ConsegnaFile(Legami legami) : legami_(std::move(legami)) {}
+
+void ConsegnaFile::aggiungi(const std::vector<std::string>& uris) {
   pendingOpen_.insert(pendingOpen_.end(), uris.begin(), uris.end());
-  if (loaded_) deliverOpenFiles();
 }
 
-void VistaWeb::deliverOpenFiles() {
+void ConsegnaFile::deliverOpenFiles() {
   std::vector<std::string> uris;
   uris.swap(pendingOpen_);
   // Only local files are read: a remote one would be read over the network.
@@ -64,7 +57,7 @@ void VistaWeb::deliverOpenFiles() {
   consegnaLetture();
 }
 
-void VistaWeb::consegnaLetture() {
+void ConsegnaFile::consegnaLetture() {
   // One call in flight at a time: being read, or with the page.
   while (!consegnaInCorso_ && !letture_.empty()) {
     auto lettura = letture_.front();
@@ -77,7 +70,7 @@ void VistaWeb::consegnaLetture() {
         nullptr, nullptr,
         [](GObject*, GAsyncResult* res, gpointer self) {
           auto* l = static_cast<std::shared_ptr<LetturaFile>*>(g_task_get_task_data(G_TASK(res)));
-          auto* d = static_cast<VistaWeb*>(self);
+          auto* d = static_cast<ConsegnaFile*>(self);
           if ((*l)->pezzoLetto)
             d->consegnaPezzo(**l);
           else
@@ -99,30 +92,31 @@ void VistaWeb::consegnaLetture() {
   }
 }
 
-void VistaWeb::prossimaConsegna() {
+void ConsegnaFile::prossimaConsegna() {
   consegnaInCorso_ = false;
   consegnaLetture();
 }
 
-void VistaWeb::chiamaPagina(const std::string& corpo, GVariant* argomenti) {
-  if (!web_) {
+void ConsegnaFile::chiamaPagina(const std::string& corpo, GVariant* argomenti) {
+  WebKitWebView* web = legami_.vista();
+  if (!web) {
     g_variant_unref(g_variant_ref_sink(argomenti));
     prossimaConsegna();
     return;
   }
   // The next call is read once the page has opened this one (or failed).
   webkit_web_view_call_async_javascript_function(
-      web_, corpo.c_str(), -1, argomenti, nullptr, nullptr, nullptr,
+      web, corpo.c_str(), -1, argomenti, nullptr, nullptr, nullptr,
       [](GObject* src, GAsyncResult* res, gpointer self) {
         JSCValue* v =
             webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
         if (v) g_object_unref(v);
-        static_cast<VistaWeb*>(self)->prossimaConsegna();
+        static_cast<ConsegnaFile*>(self)->prossimaConsegna();
       },
       this);
 }
 
-void VistaWeb::consegnaGruppo(LetturaFile& lettura) {
+void ConsegnaFile::consegnaGruppo(LetturaFile& lettura) {
   GruppoFile gruppo = std::move(lettura.gruppo);
   if (!gruppo.troppoGrandi.empty()) avvisaTroppoGrandi(gruppo.troppoGrandi);
   if (gruppo.grande) {
@@ -156,7 +150,7 @@ void VistaWeb::consegnaGruppo(LetturaFile& lettura) {
   chiamaPagina(corpo, g_variant_dict_end(&dict));
 }
 
-void VistaWeb::consegnaPezzo(LetturaFile& lettura) {
+void ConsegnaFile::consegnaPezzo(LetturaFile& lettura) {
   FileAPezzi& f = *lettura.grande;
   GVariantDict dict;
   g_variant_dict_init(&dict, nullptr);
@@ -200,7 +194,7 @@ void VistaWeb::consegnaPezzo(LetturaFile& lettura) {
   chiamaPagina(corpo, g_variant_dict_end(&dict));
 }
 
-void VistaWeb::avvisaTroppoGrandi(const std::vector<std::string>& nomi) {
+void ConsegnaFile::avvisaTroppoGrandi(const std::vector<std::string>& nomi) {
   std::string elenco;
   for (const auto& n : nomi) elenco += (elenco.empty() ? "" : "\n") + n;
   const std::string titolo = nomi.size() == 1 ? testo(Testo::FileTroppoGrande, legami_.lingua())
