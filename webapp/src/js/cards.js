@@ -298,7 +298,7 @@ export class PageCards {
     return el;
   }
 
-  // A card's rotate and delete buttons, made when the pointer or the focus
+  // A card's rotate and delete shortcuts, made when the pointer or the focus
   // first comes to it.
   addActions(el) {
     if (el.querySelector(".card-actions")) return;
@@ -310,9 +310,10 @@ export class PageCards {
       ["rotr", "rotateRight"],
       ["del", "deletePages"],
     ]) {
-      const b = document.createElement("button");
-      b.type = "button";
-      b.tabIndex = -1;
+      // Pointer shortcuts only (the keyboard has R and Delete): no control
+      // inside the card, which is itself the list's option.
+      const b = document.createElement("span");
+      b.className = "card-act";
       b.dataset.act = act;
       b.title = this.t(label);
       b.append(glyph(act));

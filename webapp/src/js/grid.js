@@ -58,7 +58,7 @@ export function setupGrid(grid, h) {
   });
 
   grid.addEventListener("pointerdown", (e) => {
-    if (e.button !== 0 || e.target.closest("button")) return;
+    if (e.button !== 0 || e.target.closest("button, [data-act]")) return;
     const card = cardOf(e.target);
     if (!card) return;
     press = { x: e.clientX, y: e.clientY, key: h.keyOf(card), id: e.pointerId };

@@ -1,0 +1,68 @@
+// axe-core (prepended by workbench-a11y.sh) over every state of the
+// workbench, in both themes: empty, a document open, a selection, the large
+// view zoomed, a dialog open, the archive open. Any violation fails.
+const api = window.pywebview.api;
+const errors = [];
+const check = (cond, what) => { if (!cond) errors.push(what); };
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+for (let i = 0; i < 200 && !window.quibraApp; i++) await sleep(50);
+if (!window.quibraApp) throw new Error("window.quibraApp never appeared");
+if (!window.axe) throw new Error("axe-core is not loaded");
+const app = window.quibraApp;
+await app.ready();
+await app.engineReady();
+
+const found = {};
+async function audit(state) {
+  // Colours settle after a theme change before they are judged.
+  await sleep(150);
+  const r = await window.axe.run(document, { resultTypes: ["violations"] });
+  found[state] = r.violations.map((v) => ({
+    id: v.id,
+    impact: v.impact,
+    nodes: v.nodes.slice(0, 3).map((n) => `${n.target.join(" ")}: ${n.failureSummary}`.slice(0, 300)),
+  }));
+  for (const v of found[state]) errors.push(`${state}: ${v.id} (${v.impact}) ${v.nodes.join(" | ")}`);
+  await api.selftest_log(`${state}: ${found[state].length} violations`);
+}
+
+for (const theme of ["light", "dark"]) {
+  await app.setTheme(theme);
+  for (const id of app.state().docs.map((d) => d.id)) app.close(id);
+  await audit(`${theme} empty`);
+  const files = [await app.makeFixture(4, "A"), await app.makeFixture(2, "B")];
+  await app.open(files);
+  check(app.state().docs.length === 2, "two documents open");
+  await app.idle();
+  await audit(`${theme} document open`);
+  app.select([0, 2]);
+  document.querySelector('#pages li.page[tabindex="0"]')?.focus();
+  await audit(`${theme} selection`);
+  app.rotate(1);
+  await audit(`${theme} after an edit`);
+  await app.view(0, 2);
+  document.getElementById("page-view-body").focus();
+  await audit(`${theme} large view zoomed`);
+  app.closeView();
+  document.getElementById("btn-merge").click();
+  check(document.getElementById("merge-dialog").open, "the merge dialog opened");
+  await audit(`${theme} merge dialog`);
+  document.getElementById("merge-dialog").close();
+  document.getElementById("btn-settings").click();
+  await audit(`${theme} settings dialog`);
+  document.getElementById("settings-dialog").close();
+  document.getElementById("btn-split").click();
+  await audit(`${theme} split dialog`);
+  document.getElementById("split-dialog").close();
+  if (app.state().native) {
+    app.toggleArchive(true);
+    await app.archiveList();
+    await audit(`${theme} archive open`);
+    app.toggleArchive(false);
+  }
+  // An error in the status line.
+  await app.open([{ name: "notes.pdf", b64: btoa("just text") }]);
+  await audit(`${theme} error shown`);
+}
+
+await api.selftest_done(JSON.stringify({ ok: errors.length === 0, errors, found }));

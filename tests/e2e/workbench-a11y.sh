@@ -1,0 +1,16 @@
+#!/bin/sh
+# axe-core, the version pinned in webapp/package-lock.json, run by the page
+# over the workbench's states in both themes: no violation allowed. The
+# library comes from the build's npm folder and is prepended to the page
+# script here; it is never part of the web root.
+. "$(dirname "$0")/lib.sh" "$@"
+BUILD=$(cd "$(dirname "$QUIBRA")/.." && pwd)
+AXE="$BUILD/webapp/npm/node_modules/axe-core/axe.min.js"
+[ -f "$AXE" ] || fail "axe-core is missing from $BUILD/webapp/npm (npm ci of webapp)"
+cat "$AXE" "$HERE/scripts/workbench-a11y.js" > "$WORK/script.js"
+R="$WORK/run"
+run_selftest "$R" "$WORK/script.js" 120
+cat "$R/result.json"; echo
+if [ -f "$R/result.json.log" ]; then cat "$R/result.json.log"; fi
+[ "$(json_get "$R/result.json" ok)" = true ] || fail "page checks failed: $(json_get "$R/result.json" errors)"
+echo OK
