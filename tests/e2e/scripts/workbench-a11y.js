@@ -40,6 +40,21 @@ for (const theme of ["light", "dark"]) {
   await audit(`${theme} selection`);
   app.rotate(1);
   await audit(`${theme} after an edit`);
+  if (theme === "light") {
+    // Save… and Keep in archive from the keyboard: the button the focus was
+    // on is off while its job runs, and takes the focus back when it ends.
+    const play = (steps) => api.selftest_input(JSON.stringify(steps));
+    for (const id of app.state().native ? ["btn-save", "btn-keep"] : ["btn-save"]) {
+      const button = document.getElementById(id);
+      const before = app.state().message.text;
+      button.focus();
+      await play([{ t: "key", code: 36 }]);
+      for (let i = 0; i < 200 && (app.state().busy || app.state().message.text === before); i++) await sleep(50);
+      await sleep(100);
+      check(app.state().message.kind === "success", `${id} from the keyboard: ${app.state().message.text}`);
+      check(document.activeElement === button, `${id} has the focus back after its job: ${document.activeElement?.id}`);
+    }
+  }
   await app.view(0, 2);
   document.getElementById("page-view-body").focus();
   await audit(`${theme} large view zoomed`);
@@ -54,6 +69,14 @@ for (const theme of ["light", "dark"]) {
   document.getElementById("btn-split").click();
   await audit(`${theme} split dialog`);
   document.getElementById("split-dialog").close();
+  // The password and confirmation dialogs as they are laid out (the
+  // confirmation with a title, as the page always gives it one).
+  document.getElementById("confirm-title").textContent = app.text("confirmReloadTitle");
+  for (const id of ["password-dialog", "confirm-dialog"]) {
+    document.getElementById(id).showModal();
+    await audit(`${theme} ${id}`);
+    document.getElementById(id).close();
+  }
   if (app.state().native) {
     app.toggleArchive(true);
     await app.archiveList();
