@@ -258,9 +258,10 @@ function recoveredText({ culprits, closed }, job) {
 engine.onLost = async (e) => {
   const job = jobs.busy;
   const had = state.docs.length > 0 || opening.size > 0;
+  // The files opened again start a fresh worker; with none, the next call
+  // does (the engine is compiled already), so that a worker that cannot
+  // load is not started again and again.
   const result = await recovery.lost(e);
-  // A fresh worker loads now, so that the next file opens at once.
-  engine.start();
   for (const id of result.released) thumbs.drop(id);
   cards.clear();
   renderAll();
