@@ -19,6 +19,8 @@ AppDelegate::AppDelegate(const ValoriAvvio& valori, GtkApplication* app)
       vista_(valori, bridge_,
              {[this] { return finestra_.finestra(); }, [this] { return uiLang_; },
               [this] { paginaCaricata(); }, [this] { nonParte(); }}),
+      // The close button takes the one quit path; the window closes once
+      // the quit is decided.
       finestra_(app, tema_, vista_, !valori.selftest.attivo,
                 [this] {
                   if (uscita_.chiusuraConfermata()) return true;

@@ -22,7 +22,7 @@ struct Pannello {
   Desktop::Scelta chosen;
 };
 
-void rispostaPannello(GtkNativeDialog* dlg, gint response, gpointer data) {
+void onResponse(GtkNativeDialog* dlg, gint response, gpointer data) {
   auto* p = static_cast<Pannello*>(data);
   std::optional<std::filesystem::path> path;
   if (response == GTK_RESPONSE_ACCEPT) {
@@ -56,7 +56,7 @@ void DesktopGtk::savePanel(const std::string& proposedName,
     g_free(desc);
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dlg), f);
   }
-  g_signal_connect(dlg, "response", G_CALLBACK(rispostaPannello), new Pannello{std::move(chosen)});
+  g_signal_connect(dlg, "response", G_CALLBACK(onResponse), new Pannello{std::move(chosen)});
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dlg));
 }
 

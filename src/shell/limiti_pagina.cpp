@@ -9,12 +9,12 @@ namespace quibra {
 namespace {
 // Nothing is ever saved to disk behind the page's back: WebKit would put it in
 // the Downloads folder without asking.
-void downloadIniziato(WebKitWebContext*, WebKitDownload* download, gpointer) {
+void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
   webkit_download_cancel(download);
 }
 
-gboolean menuContestuale(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
-                         gpointer debug) {
+gboolean onContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                       gpointer debug) {
   std::vector<WebKitContextMenuItem*> items;
   std::vector<VoceContesto> voci;
   for (GList* l = webkit_context_menu_get_items(menu); l; l = l->next) {
@@ -34,11 +34,11 @@ gboolean menuContestuale(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
   return vuoto;  // TRUE: no menu at all
 }
 
-gboolean schermoIntero(WebKitWebView*, gpointer) { return TRUE; }
+gboolean onEnterFullscreen(WebKitWebView*, gpointer) { return TRUE; }
 
 // alert, confirm and prompt answer at once and show nothing: confirm false,
 // prompt null; leaving the page is never held up.
-gboolean dialogoScript(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
   switch (webkit_script_dialog_get_dialog_type(dialog)) {
     case WEBKIT_SCRIPT_DIALOG_CONFIRM:
       webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
@@ -52,18 +52,18 @@ gboolean dialogoScript(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
   return TRUE;
 }
 
-gboolean stampa(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
+gboolean onPrint(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
 }  // namespace
 
 void limitaPagina(WebKitWebView* web, WebKitWebContext* ctx, bool debug) {
   // Refused in the page itself (its request fails), and should one get
   // through, the window never follows.
   webkit_settings_set_enable_fullscreen(webkit_web_view_get_settings(web), FALSE);
-  g_signal_connect(ctx, "download-started", G_CALLBACK(downloadIniziato), nullptr);
-  g_signal_connect(web, "context-menu", G_CALLBACK(menuContestuale), debug ? GINT_TO_POINTER(1) : nullptr);
-  g_signal_connect(web, "enter-fullscreen", G_CALLBACK(schermoIntero), nullptr);
-  g_signal_connect(web, "script-dialog", G_CALLBACK(dialogoScript), nullptr);
-  g_signal_connect(web, "print", G_CALLBACK(stampa), nullptr);
+  g_signal_connect(ctx, "download-started", G_CALLBACK(onDownloadStarted), nullptr);
+  g_signal_connect(web, "context-menu", G_CALLBACK(onContextMenu), debug ? GINT_TO_POINTER(1) : nullptr);
+  g_signal_connect(web, "enter-fullscreen", G_CALLBACK(onEnterFullscreen), nullptr);
+  g_signal_connect(web, "script-dialog", G_CALLBACK(onScriptDialog), nullptr);
+  g_signal_connect(web, "print", G_CALLBACK(onPrint), nullptr);
 }
 
 }  // namespace quibra

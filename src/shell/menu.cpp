@@ -38,7 +38,7 @@ void suFinestra(Bersagli& d, void (*fn)(GtkWindow*)) {
 }
 
 // The action's name says what to do; its data is the targets.
-void azione(GSimpleAction* a, GVariant*, gpointer bersagli) {
+void onActivate(GSimpleAction* a, GVariant*, gpointer bersagli) {
   auto& d = *static_cast<Bersagli*>(bersagli);
   const std::string nome = g_action_get_name(G_ACTION(a));
   if (nome == "about") {
@@ -147,7 +147,7 @@ void installaAzioniMenu(GtkApplication* app, Finestra& finestra, VistaWeb& vista
   };
   for (const auto& v : voci) {
     GSimpleAction* a = g_simple_action_new(v.nome, nullptr);
-    g_signal_connect(a, "activate", G_CALLBACK(azione), d);
+    g_signal_connect(a, "activate", G_CALLBACK(onActivate), d);
     g_action_map_add_action(G_ACTION_MAP(app), G_ACTION(a));
     g_object_unref(a);
     if (v.tasto) {

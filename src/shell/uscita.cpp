@@ -6,6 +6,14 @@
 
 namespace quibra {
 
+PassoUscita passoUscita(const StatoUscita& s) {
+  if (s.confermata || !s.vista) return PassoUscita::Termina;
+  // One question at a time.
+  if (s.avvisoAperto) return PassoUscita::MostraAvviso;
+  if (s.domandaInCorso) return PassoUscita::Attendi;
+  return PassoUscita::ChiediPagina;
+}
+
 Uscita::Uscita(GtkApplication* app, Legami legami) : app_(app), legami_(std::move(legami)) {}
 
 Uscita::~Uscita() {
@@ -78,15 +86,16 @@ bool Uscita::confermaChiusura() {
   return r == kChiudi;
 }
 
-void Uscita::chiediChiusura(std::function<void()> nonOccupato, std::function<void()> chiudiLoStesso) {
-  // One question at a time. A request while the alert is up brings it
-  // forward; one while the page is being asked waits for that answer, which
-  // the time limit guarantees.
-  if (avviso_) {
-    gtk_window_present(GTK_WINDOW(avviso_));
-    return;
-  }
-  if (domandaInCorso_) return;
+StatoUscita Uscita::stato() const {
+  return {chiusuraConfermata_, legami_.vista() != nullptr, avviso_ != nullptr, domandaInCorso_};
+}
+
+void Uscita::chiediChiusura(PassoUscita passo, std::function<void()> nonOccupato,
+                            std::function<void()> chiudiLoStesso) {
+  // A request while the alert is up brings it forward; one while the page is
+  // being asked waits for that answer, which the time limit guarantees.
+  if (passo == PassoUscita::MostraAvviso) gtk_window_present(GTK_WINDOW(avviso_));
+  if (passo != PassoUscita::ChiediPagina) return;
   domandaInCorso_ = true;
   occupato(
       [this, nonOccupato = std::move(nonOccupato), chiudiLoStesso = std::move(chiudiLoStesso)](bool busy) {
@@ -108,15 +117,18 @@ void Uscita::termina() {
 }
 
 void Uscita::richiediUscita() {
-  if (chiusuraConfermata_ || !legami_.vista()) {
+  const PassoUscita passo = passoUscita(stato());
+  if (passo == PassoUscita::Termina) {
     termina();
     return;
   }
-  chiediChiusura([this] { termina(); }, [this] { termina(); });
+  chiediChiusura(
+      passo, [this] { termina(); }, [this] { termina(); });
 }
 
 void Uscita::fineSessione() {
-  if (chiusuraConfermata_ || !legami_.vista()) return;
+  const PassoUscita passo = passoUscita(stato());
+  if (passo == PassoUscita::Termina) return;  // the app ends with the session
   // Held at once, before the page is asked: the session must not end while
   // the question is open. It stays while the page says a job runs.
   if (!inibizione_) {
@@ -126,7 +138,8 @@ void Uscita::fineSessione() {
   }
   // Not busy: the session may go on; the app ends with it, not before, in
   // case the logout is cancelled.
-  chiediChiusura([this] { rilasciaInibizione(); }, [this] { termina(); });
+  chiediChiusura(
+      passo, [this] { rilasciaInibizione(); }, [this] { termina(); });
 }
 
 void Uscita::sorvegliaInibizione() {

@@ -10,6 +10,21 @@
 
 namespace quibra {
 
+// Where a quit stands when one is asked for, and what the request does then.
+struct StatoUscita {
+  bool confermata = false;      // the quit is decided
+  bool vista = false;           // there is a page to ask
+  bool avvisoAperto = false;    // the busy alert is shown
+  bool domandaInCorso = false;  // the page is being asked
+};
+enum class PassoUscita {
+  Termina,       // nothing to ask: quit now (a session's end lets it go on)
+  MostraAvviso,  // bring the alert that is up forward
+  Attendi,       // the answer under way decides; its time limit bounds it
+  ChiediPagina,  // ask the page, and the user when it is busy
+};
+[[nodiscard]] PassoUscita passoUscita(const StatoUscita& s);
+
 class Uscita {
  public:
   // What it acts on, read when needed: the window and the web view come and
@@ -37,8 +52,11 @@ class Uscita {
   // Whether the page runs a job; no answer within the limit counts as busy.
   void occupato(std::function<void(bool)> completion);
   bool confermaChiusura();
-  // Asks the page, and the user when it is busy; calls one of the two.
-  void chiediChiusura(std::function<void()> nonOccupato, std::function<void()> chiudiLoStesso);
+  [[nodiscard]] StatoUscita stato() const;
+  // Takes a step other than Termina: asks the page, and the user when it is
+  // busy, and calls one of the two.
+  void chiediChiusura(PassoUscita passo, std::function<void()> nonOccupato,
+                      std::function<void()> chiudiLoStesso);
   // The logout inhibition lasts while the page says a job runs.
   void sorvegliaInibizione();
   void rilasciaInibizione();
