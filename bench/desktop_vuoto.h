@@ -12,24 +12,19 @@
 #include "app/modo_selftest.h"
 #include "bridge/bridge.h"
 #include "bridge/desktop.h"
+#include "desktop_finto.h"
 
 namespace quibra {
 
-class DesktopVuoto : public Desktop {
+class DesktopVuoto : public DesktopFinto {
  public:
-  void savePanel(const std::string&, const std::optional<std::filesystem::path>&,
-                 const std::optional<std::string>&, Scelta s) override {
-    s(std::nullopt);
+  DesktopVuoto() {
+    rispostaPannello = std::optional<std::filesystem::path>();
+    cestino = [](const std::filesystem::path&) -> Errore { return std::nullopt; };
+    subito = true;
+    finestra = false;
+    web = false;
   }
-  void openURI(const std::string&) override {}
-  Errore trash(const std::filesystem::path&) override { return std::nullopt; }
-  void refreshTheme() override {}
-  void quit() override {}
-  void later(std::function<void()> fn) override { fn(); }
-  bool hasWindow() const override { return false; }
-  bool hasWebView() const override { return false; }
-  void snapshot(Istantanea done) override { done(std::nullopt, std::nullopt); }
-  void playInput(std::vector<InputEvent>, std::function<void()> done) override { done(); }
 };
 
 inline Messaggio messaggio(const std::string& name, Valore::Lista args) {

@@ -20,43 +20,19 @@
 #include "app/modo_selftest.h"
 #include "bridge/bridge.h"
 #include "bridge/desktop.h"
+#include "desktop_finto.h"
 
 namespace quibra::fuzz {
 
 namespace fs = std::filesystem;
 
-class DesktopFinto : public Desktop {
+// The shared stand-in, answering everything at once: a save panel is
+// cancelled, a snapshot is a PNG signature, input is played.
+class DesktopFinto : public quibra::DesktopFinto {
  public:
-  std::vector<std::string> aperti;
-  std::vector<std::string> proposti;  // names offered by the save panel
-  std::vector<std::function<void()>> dopo;
-  std::vector<std::vector<InputEvent>> input;
-  // Where a confirmed save panel points; nothing: the user cancels.
-  std::optional<fs::path> scelta;
-
-  void savePanel(const std::string& nome, const std::optional<fs::path>&, const std::optional<std::string>&,
-                 Scelta fatto) override {
-    proposti.push_back(nome);
-    fatto(scelta);
-  }
-  void openURI(const std::string& uri) override { aperti.push_back(uri); }
-  Errore trash(const fs::path&) override { return "trash"; }
-  void refreshTheme() override {}
-  void quit() override {}
-  void later(std::function<void()> fn) override { dopo.push_back(std::move(fn)); }
-  bool hasWindow() const override { return true; }
-  bool hasWebView() const override { return true; }
-  void snapshot(Istantanea fatto) override { fatto(Png{0x89, 'P', 'N', 'G'}, std::nullopt); }
-  void playInput(std::vector<InputEvent> ev, std::function<void()> fatto) override {
-    input.push_back(std::move(ev));
-    fatto();
-  }
-  void eseguiDopo() {
-    while (!dopo.empty()) {
-      auto d = std::move(dopo);
-      dopo.clear();
-      for (auto& f : d) f();
-    }
+  DesktopFinto() {
+    rispostaPannello = std::optional<fs::path>();
+    istantanea = Png{0x89, 'P', 'N', 'G'};
   }
 };
 
@@ -117,7 +93,7 @@ inline void pulisci() {
 inline std::vector<Risposta> invia(Bridge& b, DesktopFinto& d, const Messaggio& m) {
   auto rs = std::make_shared<std::vector<Risposta>>();
   b.ricevi(m, [rs](Risposta r) { rs->push_back(std::move(r)); });
-  d.eseguiDopo();
+  d.eseguiTuttoDopo();
   return *rs;
 }
 

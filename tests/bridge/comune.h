@@ -22,57 +22,18 @@
 #include "bridge/risposta.h"
 #include "bridge/script_pagina.h"
 #include "bridge/sistema.h"
+#include "desktop_finto.h"
 
 namespace quibra::test {
 
 namespace fs = std::filesystem;
 
-class FakeDesktop : public Desktop {
+// The shared stand-in with the real GIO trash (inside the scratch home);
+// panels, snapshots, input and later() wait for the test.
+class FakeDesktop : public DesktopFinto {
  public:
-  struct Pannello {
-    std::string nome;
-    std::optional<fs::path> cartella;
-    std::optional<std::string> tipo;
-    Scelta scelta;
-  };
-  // Set: the panel answers at once with this; unset: it waits in `pannelli`.
-  std::optional<std::optional<fs::path>> rispostaPannello;
-  std::vector<Pannello> pannelli;
-  std::vector<std::string> aperti;
-  std::vector<fs::path> cestinati;
-  int temi = 0;
-  int uscite = 0;
-  std::vector<std::function<void()>> dopo;
-  bool finestra = true;
-  bool web = true;
-  std::vector<Istantanea> istantanee;
-  std::vector<std::vector<InputEvent>> input;
-  std::vector<std::function<void()>> inputFatto;
-
-  void savePanel(const std::string& nome, const std::optional<fs::path>& cartella,
-                 const std::optional<std::string>& tipo, Scelta scelta) override {
-    if (rispostaPannello) return scelta(*rispostaPannello);
-    pannelli.push_back({nome, cartella, tipo, std::move(scelta)});
-  }
-  void openURI(const std::string& uri) override { aperti.push_back(uri); }
-  Errore trash(const fs::path& file) override {
-    cestinati.push_back(file);
-    return spostaNelCestino(file);  // the real GIO trash, inside the scratch home
-  }
-  void refreshTheme() override { ++temi; }
-  void quit() override { ++uscite; }
-  void later(std::function<void()> fn) override { dopo.push_back(std::move(fn)); }
-  bool hasWindow() const override { return finestra; }
-  bool hasWebView() const override { return web; }
-  void snapshot(Istantanea fatto) override { istantanee.push_back(std::move(fatto)); }
-  void playInput(std::vector<InputEvent> ev, std::function<void()> fatto) override {
-    input.push_back(std::move(ev));
-    inputFatto.push_back(std::move(fatto));
-  }
-  void eseguiDopo() {
-    auto d = std::move(dopo);
-    dopo.clear();
-    for (auto& f : d) f();
+  FakeDesktop() {
+    cestino = [](const fs::path& file) { return spostaNelCestino(file); };
   }
 };
 
