@@ -41,7 +41,7 @@ void aggiungiUtf8(std::string& out, std::uint32_t cp) {
 // than a copy.
 class Lettore {
  public:
-  Lettore(std::string_view t, EventiJson& c) : t_(t), c_(c) {}
+  Lettore(std::string_view t, EventiJson& c, SurrogatoSolo solo) : t_(t), c_(c), solo_(solo) {}
 
   bool leggi() {
     for (;;) {
@@ -225,20 +225,26 @@ class Lettore {
         i_ += 6;
         aggiungiUtf8(out, 0x10000 + ((static_cast<std::uint32_t>(u) - 0xD800) << 10) +
                               (static_cast<std::uint32_t>(v) - 0xDC00));
+      } else if (alto(u) || basso(u)) {
+        if (solo_ == SurrogatoSolo::Rifiuta) return false;
+        aggiungiUtf8(out, 0xFFFD);
       } else {
-        aggiungiUtf8(out, alto(u) || basso(u) ? 0xFFFD : static_cast<std::uint32_t>(u));
+        aggiungiUtf8(out, static_cast<std::uint32_t>(u));
       }
     }
   }
 
   std::string_view t_;
   EventiJson& c_;
+  SurrogatoSolo solo_;
   std::size_t i_ = 0;
   std::vector<bool> contesti_;  // open containers: true for an object
 };
 
 }  // namespace
 
-bool leggiEventiJson(std::string_view testo, EventiJson& eventi) { return Lettore(testo, eventi).leggi(); }
+bool leggiEventiJson(std::string_view testo, EventiJson& eventi, SurrogatoSolo solo) {
+  return Lettore(testo, eventi, solo).leggi();
+}
 
 }  // namespace quibra

@@ -10,9 +10,8 @@ namespace quibra {
 
 // What the reader finds, in text order. Each returns false to stop reading
 // (the text then does not read). Strings arrive whole and as valid UTF-8,
-// U+0000 included; an escaped unpaired surrogate arrives as U+FFFD, as a
-// UTF-8 encoder writes it. A number arrives as written, already checked
-// against JSON's grammar.
+// U+0000 included. A number arrives as written, already checked against
+// JSON's grammar.
 class EventiJson {
  public:
   virtual ~EventiJson() = default;
@@ -27,9 +26,14 @@ class EventiJson {
   virtual bool chiudiLista() = 0;
 };
 
+// An escaped unpaired surrogate: U+FFFD, as the page's UTF-8 encoder writes
+// it (what the page sends), or text that does not read (files).
+enum class SurrogatoSolo { Sostituisci, Rifiuta };
+
 // Reads exactly one JSON value, with nothing but white space around it, in
 // time linear in the text's length and with memory for the open containers
 // only. False when the text is not that, or when an event said stop.
-[[nodiscard]] bool leggiEventiJson(std::string_view testo, EventiJson& eventi);
+[[nodiscard]] bool leggiEventiJson(std::string_view testo, EventiJson& eventi,
+                                   SurrogatoSolo solo = SurrogatoSolo::Sostituisci);
 
 }  // namespace quibra

@@ -125,7 +125,8 @@ std::optional<NodoJson> leggiJson(std::string_view text) {
   // allow it in a file.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Costruttore c;
-  if (!leggiEventiJson(text, c)) return std::nullopt;
+  // A file's text is refused, as before, when it escapes half a surrogate pair.
+  if (!leggiEventiJson(text, c, SurrogatoSolo::Rifiuta)) return std::nullopt;
   return c.risultato();
 }
 

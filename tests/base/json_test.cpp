@@ -26,8 +26,9 @@ TEST(JsonOrdinato, LeggeEScriveComeScritto) {
       {R"({"a":1,"a":2})", R"({"a":2})"},
       // Escapes read; "/" is written escaped, non-ASCII as UTF-8.
       {R"({"p":"a\/b\u00e8\ud83d\ude00"})", "{\"p\":\"a\\/b\xC3\xA8\xF0\x9F\x98\x80\"}"},
-      // An unpaired surrogate reads as U+FFFD.
-      {R"(["\ud800x"])", "[\"\xEF\xBF\xBDx\"]"},
+      // Half a surrogate pair does not read in a file.
+      {R"(["\ud800x"])", nullptr},
+      {R"(["d\ude00"])", nullptr},
       // A byte order mark before the text.
       {"\xEF\xBB\xBF{}", "{}"},
       {"{\"a\":", nullptr},
