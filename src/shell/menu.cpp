@@ -26,6 +26,28 @@ void modifica(Bersagli& d, const char* comando) {
   if (WebKitWebView* web = d.vista.vista()) webkit_web_view_execute_editing_command(web, comando);
 }
 
+// Undo, Redo and Select All act on the page's documents when the page takes
+// them (its window.quibraApp.edit answers true), and are the web view's text
+// editing otherwise: in a text field, in a dialog, or with no document open.
+void modificaPagina(Bersagli& d, const char* nome, const char* comando) {
+  WebKitWebView* web = d.vista.vista();
+  if (!web) return;
+  const std::string script = std::string(
+                                 "(() => { const a = window.quibraApp; return Boolean(a && typeof a.edit === "
+                                 "\"function\" && a.edit(\"") +
+                             nome + "\") === true); })()";
+  webkit_web_view_evaluate_javascript(
+      web, script.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* src, GAsyncResult* res, gpointer comando) {
+        auto* web = WEBKIT_WEB_VIEW(src);
+        JSCValue* v = webkit_web_view_evaluate_javascript_finish(web, res, nullptr);
+        const bool fatto = v && jsc_value_is_boolean(v) && jsc_value_to_boolean(v);
+        if (v) g_object_unref(v);
+        if (!fatto) webkit_web_view_execute_editing_command(web, static_cast<const char*>(comando));
+      },
+      const_cast<char*>(comando));
+}
+
 // Cut, copy and paste: on Wayland the clipboard belongs to a seat, and GTK
 // cannot take it where the compositor offers none (the menu's actions can
 // still be reached over the session bus).
@@ -65,9 +87,9 @@ void onActivate(GSimpleAction* a, GVariant*, gpointer bersagli) {
   } else if (nome == "close") {
     suFinestra(d, gtk_window_close);
   } else if (nome == "undo") {
-    modifica(d, WEBKIT_EDITING_COMMAND_UNDO);
+    modificaPagina(d, "undo", WEBKIT_EDITING_COMMAND_UNDO);
   } else if (nome == "redo") {
-    modifica(d, WEBKIT_EDITING_COMMAND_REDO);
+    modificaPagina(d, "redo", WEBKIT_EDITING_COMMAND_REDO);
   } else if (nome == "cut") {
     modificaAppunti(d, WEBKIT_EDITING_COMMAND_CUT);
   } else if (nome == "copy") {
@@ -75,7 +97,7 @@ void onActivate(GSimpleAction* a, GVariant*, gpointer bersagli) {
   } else if (nome == "paste") {
     modificaAppunti(d, WEBKIT_EDITING_COMMAND_PASTE);
   } else if (nome == "select-all") {
-    modifica(d, WEBKIT_EDITING_COMMAND_SELECT_ALL);
+    modificaPagina(d, "selectAll", WEBKIT_EDITING_COMMAND_SELECT_ALL);
   }
 }
 }  // namespace

@@ -2,15 +2,11 @@
 // (engine-worker.js), asked through promises, and the thumbnail renderer.
 
 import { packPages, packedBuffers } from "./model.js";
+import { EngineError } from "./engine-error.js";
 
 const WORKER_URL = new URL("./engine-worker.js", import.meta.url);
 
-export class EngineError extends Error {
-  constructor(code, message) {
-    super(message || code);
-    this.code = code;
-  }
-}
+export { EngineError };
 
 // The operations that read or draw one file: when the engine stops during
 // one, that file is the one to blame.

@@ -8,6 +8,7 @@ import { buildOutline, buildNames } from "./outline.js";
 import { copyPages, copiedPageNum, plainPageCount, namedDests, remoteBookmarks } from "./pdfcopy.js";
 import { concatBytes } from "./base64.js";
 import { mendPermissions } from "./pdfperms.js";
+import { EngineError } from "./engine-error.js";
 
 // FPDF_GetLastError codes.
 const ERR_PASSWORD = 4;
@@ -34,12 +35,7 @@ export const PIECE = 4 * 1024 * 1024;
 // sends to the host at a time, so that little waits between the two.
 export const HANDED_PIECE = 1024 * 1024;
 
-export class EngineError extends Error {
-  constructor(code, message) {
-    super(message ?? code);
-    this.code = code; // "password", "damaged", "engine"
-  }
-}
+export { EngineError };
 
 export class PdfCore {
   // P: the module of @embedpdf/pdfium's init(), with PDFiumExt_Init done.
