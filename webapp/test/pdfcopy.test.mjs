@@ -386,9 +386,9 @@ test("what the file declares is bounded by its real size: hostile sizes are refu
     "an object stream declaring 250 million objects": [{ dict: "/Type /ObjStm /N 250000000 /First 1000000000", data: new Uint8Array(16), mode: "packed" }, /bad object stream/],
     "an object stream whose header lies past its data": [{ dict: "/Type /ObjStm /N 2 /First 4000", data: new Uint8Array(16), mode: "packed" }, /bad object stream/],
   };
-  for (const [name, [spec, why]] of Object.entries(cases)) {
+  for (const [name, [shape, why]] of Object.entries(cases)) {
     await assert.rejects(
-      copy({ a: hostile(spec) }, [{ src: "a", index: 0 }], { pageCounts: new Map([["a", 1]]) }),
+      copy({ a: hostile(shape) }, [{ src: "a", index: 0 }], { pageCounts: new Map([["a", 1]]) }),
       (e) => e instanceof CopyUnsupported && why.test(e.message),
       name,
     );
@@ -401,5 +401,5 @@ test("what the file declares is bounded by its real size: hostile sizes are refu
     { dict: "/Type /ObjStm /N 1 /First 4 /Filter /FlateDecode", data: deflateSync(pages), mode: "packed" },
     { dict: "/Type /XObject", data: new Uint8Array(10) },
   ];
-  for (const spec of sound) assert.match(latin1(await copy({ a: hostile(spec) }, [{ src: "a", index: 0 }]), 0, 9), /^%PDF-1\.7/);
+  for (const shape of sound) assert.match(latin1(await copy({ a: hostile(shape) }, [{ src: "a", index: 0 }]), 0, 9), /^%PDF-1\.7/);
 });
