@@ -1,6 +1,6 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { bytesToBase64, base64ToBytes, chunkRanges, concatBytes } from "../src/js/base64.js";
+import { bytesToBase64, base64ToBytes, chunkRanges, concatBytes } from "../src/js/base/base64.js";
 
 function bytes(n, seed = 7) {
   const out = new Uint8Array(n);

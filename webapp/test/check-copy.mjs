@@ -13,9 +13,9 @@ import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { copyPages, CopyUnsupported } from "../src/js/pdfcopy.js";
+import { copyPages, CopyUnsupported } from "../src/js/engine/pdfcopy.js";
 import { makeCore, concat } from "./pdfium.mjs";
-import { buildOutline } from "../src/js/outline.js";
+import { buildOutline } from "../src/js/model/outline.js";
 
 const args = process.argv.slice(2);
 const jsonAt = args.indexOf("--json");

@@ -1,7 +1,7 @@
 // The workbench model: edits, undo, selection, merge, extract, sources freed.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { Workbench } from "../src/js/doc.js";
+import { Workbench } from "../src/js/model/doc.js";
 
 const describe = (wb) => wb.current().pages.map((p) => `${p.src}#${p.index}@${p.rotation}`).join(",");
 

@@ -7,7 +7,7 @@ import { mkdtempSync, writeFileSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { makeCore, concat } from "./pdfium.mjs";
-import { makeFixturePdf } from "../src/js/fixture.js";
+import { makeFixturePdf } from "../src/js/engine/fixture.js";
 import { buildPdf } from "./pdfbuild.mjs";
 
 const core = await makeCore();

@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { makeCore, concat } from "./pdfium.mjs";
 import { buildPdf, richObjects } from "./pdfbuild.mjs";
-import { makeFixturePdf } from "../src/js/fixture.js";
+import { makeFixturePdf } from "../src/js/engine/fixture.js";
 
 const core = await makeCore();
 let qpdf = true;

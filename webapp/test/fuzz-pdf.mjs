@@ -46,7 +46,7 @@ const TOKENS = [
 ];
 
 async function seeds(paths) {
-  const { makeFixturePdf } = await import("../src/js/fixture.js");
+  const { makeFixturePdf } = await import("../src/js/engine/fixture.js");
   const { buildPdf, appendUpdate, inheritedObjects, richObjects } = await import("./pdfbuild.mjs");
   const out = [
     ["fixture", makeFixturePdf(3, "A", { outline: true, links: true })],
@@ -167,9 +167,9 @@ async function work({ seed, paths }) {
     globalThis[name] = Bounded;
   }
   const list = await seeds(paths);
-  const copy = await import("../src/js/pdfcopy.js");
-  const { WrittenPdf } = await import("../src/js/pdfpatch.js");
-  const { PdfSyntaxError } = await import("../src/js/pdfsyntax.js");
+  const copy = await import("../src/js/engine/pdfcopy.js");
+  const { WrittenPdf } = await import("../src/js/engine/pdfpatch.js");
+  const { PdfSyntaxError } = await import("../src/js/engine/pdfsyntax.js");
   const refused = (e) => e instanceof copy.CopyUnsupported || e instanceof PdfSyntaxError;
   parentPort.postMessage({ seeds: list.map(([n, b]) => `${n} (${b.length} bytes)`) });
   const each = async (what, fn) => {

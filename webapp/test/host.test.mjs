@@ -22,7 +22,7 @@ globalThis.window = {
     },
   },
 };
-const { Upload, CHUNK_BYTES, Cancelled } = await import("../src/js/host.js");
+const { Upload, CHUNK_BYTES, Cancelled } = await import("../src/js/host/host.js");
 
 function piece(n, seed) {
   const p = new Uint8Array(n);

@@ -3,7 +3,7 @@ import assert from "node:assert/strict";
 import { readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { LANGS, TEXTS, pickLang, makeT } from "../src/js/i18n.js";
+import { LANGS, TEXTS, pickLang, makeT } from "../src/js/base/i18n.js";
 
 const srcDir = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "src");
 const placeholders = (s) => [...s.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort().join(",");
@@ -21,7 +21,8 @@ test("every text exists in the four languages with the same placeholders", () =>
 test("every text key used by the page and its scripts is defined", () => {
   const html = readFileSync(path.join(srcDir, "index.html"), "utf8");
   const used = new Set([...html.matchAll(/data-i18n(?:-label)?="(\w+)"/g)].map((m) => m[1]));
-  for (const file of readdirSync(path.join(srcDir, "js"))) {
+  const files = readdirSync(path.join(srcDir, "js"), { recursive: true }).filter((f) => f.endsWith(".js"));
+  for (const file of files) {
     const js = readFileSync(path.join(srcDir, "js", file), "utf8");
     for (const m of js.matchAll(/\bt\("(\w+)"/g)) used.add(m[1]);
   }

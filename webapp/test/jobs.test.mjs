@@ -1,8 +1,8 @@
 // The long jobs with stand-ins for the engine, the host and the page.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { Jobs } from "../src/js/jobs.js";
-import { Workbench } from "../src/js/doc.js";
+import { Jobs } from "../src/js/model/jobs.js";
+import { Workbench } from "../src/js/model/doc.js";
 
 function setup({ native = true, panels = [], produce } = {}) {
   const wb = new Workbench();

@@ -12,7 +12,7 @@ import {
   packPages,
   packedBuffers,
   unpackPages,
-} from "../src/js/model.js";
+} from "../src/js/model/model.js";
 
 const list = (s) => [...s].map((key) => ({ key }));
 const keys = (pages) => pages.map((p) => p.key).join("");

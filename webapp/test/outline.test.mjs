@@ -1,7 +1,7 @@
 // Which bookmarks and names a produced document keeps, and where they point.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { buildOutline, buildNames } from "../src/js/outline.js";
+import { buildOutline, buildNames } from "../src/js/model/outline.js";
 
 const node = (title, page, children = []) => ({ title, page, view: null, children });
 const show = (nodes) => nodes.map((n) => [n.title, n.pos, ...(n.children.length ? [show(n.children)] : [])]);

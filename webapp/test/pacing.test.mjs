@@ -1,7 +1,7 @@
 // The bound on how far the engine writes ahead of the host.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { PieceFlow } from "../src/js/pacing.js";
+import { PieceFlow } from "../src/js/base/pacing.js";
 
 const settled = async (p) => {
   let done = false;

@@ -21,7 +21,9 @@ test("the page has no inline script and no inline event handler", () => {
 });
 
 test("the scripts use neither eval nor the Function constructor", () => {
-  for (const file of readdirSync(path.join(srcDir, "js"))) {
+  const files = readdirSync(path.join(srcDir, "js"), { recursive: true }).filter((f) => f.endsWith(".js"));
+  assert.ok(files.length > 0);
+  for (const file of files) {
     const js = readFileSync(path.join(srcDir, "js", file), "utf8");
     assert.doesNotMatch(js, /\beval\s*\(|new\s+Function\s*\(|setTimeout\(\s*["'`]/, file);
   }

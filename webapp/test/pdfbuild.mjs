@@ -2,7 +2,7 @@
 // or packed in an object stream, listed by a classic table, a
 // cross-reference stream (with a PNG predictor) or both (a hybrid file).
 import { deflateSync } from "node:zlib";
-import { concatBytes } from "../src/js/base64.js";
+import { concatBytes } from "../src/js/base/base64.js";
 
 const latin1 = (s) => Uint8Array.from(s, (c) => c.charCodeAt(0) & 255);
 

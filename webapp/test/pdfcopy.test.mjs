@@ -9,10 +9,10 @@ import { tmpdir } from "node:os";
 import { deflateSync, createDeflate } from "node:zlib";
 import { once } from "node:events";
 import path from "node:path";
-import { copyPages, CopyUnsupported, unpredict, numberAt, copiedPageNum } from "../src/js/pdfcopy.js";
-import { WrittenPdf } from "../src/js/pdfpatch.js";
-import { latin1 } from "../src/js/pdfbytes.js";
-import { makeFixturePdf } from "../src/js/fixture.js";
+import { copyPages, CopyUnsupported, unpredict, numberAt, copiedPageNum } from "../src/js/engine/pdfcopy.js";
+import { WrittenPdf } from "../src/js/engine/pdfpatch.js";
+import { latin1 } from "../src/js/engine/pdfbytes.js";
+import { makeFixturePdf } from "../src/js/engine/fixture.js";
 import { makeCore, concat } from "./pdfium.mjs";
 import { buildPdf, appendUpdate, inheritedObjects } from "./pdfbuild.mjs";
 

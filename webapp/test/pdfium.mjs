@@ -6,8 +6,8 @@ import { createRequire } from "node:module";
 import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { PdfCore } from "../src/js/pdfcore.js";
-import { concatBytes } from "../src/js/base64.js";
+import { PdfCore } from "../src/js/engine/pdfcore.js";
+import { concatBytes } from "../src/js/base/base64.js";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 

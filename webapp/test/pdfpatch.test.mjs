@@ -2,9 +2,9 @@
 // simple parsers.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { PdfSyntaxError } from "../src/js/pdfsyntax.js";
-import { parsePdfValue, decodeString, textString, byteString, destArray, WrittenPdf, KeptObjects } from "../src/js/pdfpatch.js";
-import { latin1 } from "../src/js/pdfbytes.js";
+import { PdfSyntaxError } from "../src/js/engine/pdfsyntax.js";
+import { parsePdfValue, decodeString, textString, byteString, destArray, WrittenPdf, KeptObjects } from "../src/js/engine/pdfpatch.js";
+import { latin1 } from "../src/js/engine/pdfbytes.js";
 
 test("values: references, numbers, nested strings, comments", () => {
   const v = parsePdfValue("<< /A [1 0 R 2 0 3 R] /S (a (b) \\) c) /H <41 42> %note\n /N /Na#20me /F -.5 >>");

@@ -3,8 +3,8 @@
 // engine records what is opened and stops where a test says.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { Workbench } from "../src/js/doc.js";
-import { Recovery } from "../src/js/recovery.js";
+import { Workbench } from "../src/js/model/doc.js";
+import { Recovery } from "../src/js/model/recovery.js";
 
 const lost = (src) => Object.assign(new Error("Aborted(OOM)"), { code: "lost", src });
 const fileOf = (text) => new Blob([text]);

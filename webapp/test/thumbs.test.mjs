@@ -2,7 +2,7 @@
 // given up beyond the last ones asked for, and each given up is freed.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { ThumbnailRenderer } from "../src/js/engine.js";
+import { ThumbnailRenderer } from "../src/js/engine/engine.js";
 
 class Drawn extends ThumbnailRenderer {
   constructor(kept) {

@@ -2,7 +2,7 @@
 // position, and how the keyboard reaches a card not built yet.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { visibleRange, scrollToShow, cardPlace, columnsOf, keyTarget } from "../src/js/virtual.js";
+import { visibleRange, scrollToShow, cardPlace, columnsOf, keyTarget } from "../src/js/ui/virtual.js";
 
 // Five columns of cards 200 px high with 16 px between rows, 16 px above.
 const grid = { columns: 5, pitch: 216, pad: 16 };

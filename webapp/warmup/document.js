@@ -8,7 +8,7 @@
 // It is written once, into the web root as warmup.pdf, when the web root is
 // assembled (write.mjs); the worker only fetches it.
 
-import { writePdf } from "../src/js/fixture.js";
+import { writePdf } from "../src/js/engine/fixture.js";
 import { GLYPHS, glyphWidth, cffFont, type1Font, trueTypeFont } from "./fonts.js";
 
 const FONTS = ["Times-Roman", "Helvetica", "Courier", "Times-Italic", "Helvetica-Bold", "Times-Bold"];

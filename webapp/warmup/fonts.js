@@ -5,7 +5,7 @@
 // curves and a counter, so the parsers, charstring interpreters, hinter and
 // rasteriser all run.
 
-import { concatBytes as concat } from "../src/js/base64.js";
+import { concatBytes as concat } from "../src/js/base/base64.js";
 
 export const GLYPHS = 26;
 const EM = 1000;

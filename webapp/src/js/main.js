@@ -1,18 +1,18 @@
 // The workbench: open PDFs, arrange their pages, merge and extract, then
 // save, download or keep the result in the host's archive.
 
-import { LANGS, pickLang, makeT } from "./i18n.js";
-import * as host from "./host.js";
-import { engine, ThumbnailRenderer } from "./engine.js";
-import { Workbench } from "./doc.js";
-import { Jobs } from "./jobs.js";
-import { Recovery } from "./recovery.js";
-import { base64ToBytes } from "./base64.js";
-import { isPdfBytes, formatSize, formatDate } from "./model.js";
-import { setupGrid } from "./grid.js";
-import { PageCards } from "./cards.js";
-import { PageView } from "./pageview.js";
-import { installTestHook, withTimeout } from "./testhook.js";
+import { LANGS, pickLang, makeT } from "./base/i18n.js";
+import * as host from "./host/host.js";
+import { engine, ThumbnailRenderer } from "./engine/engine.js";
+import { Workbench } from "./model/doc.js";
+import { Jobs } from "./model/jobs.js";
+import { Recovery } from "./model/recovery.js";
+import { base64ToBytes } from "./base/base64.js";
+import { isPdfBytes, formatSize, formatDate } from "./model/model.js";
+import { setupGrid } from "./ui/grid.js";
+import { PageCards } from "./ui/cards.js";
+import { PageView } from "./ui/pageview.js";
+import { installTestHook, withTimeout } from "./host/testhook.js";
 
 // ---- Page contract: defined before anything can fail ----
 

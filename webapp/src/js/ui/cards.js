@@ -6,7 +6,7 @@
 // The page passes in its state (sources, focusKey, lang), the thumbnail
 // renderer and its texts.
 
-import { baseName } from "./model.js";
+import { baseName } from "../model/model.js";
 import { visibleRange, scrollToShow, cardPlace, columnsOf } from "./virtual.js";
 
 // Thumbnails of the first pages are drawn at once; the others when they

@@ -1,7 +1,7 @@
 // The large view of a page: a dialog with the page drawn for the room the
 // window offers, stepping through the document and zooming.
 
-import { engine, imageUrl } from "./engine.js";
+import { engine, imageUrl } from "../engine/engine.js";
 
 const ZOOMS = [0.5, 0.75, 1, 1.5, 2, 3, 4];
 const $ = (id) => document.getElementById(id);

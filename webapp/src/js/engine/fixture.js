@@ -10,7 +10,7 @@
 // to the first) and one to the previous page by a named destination
 // ("page.N", as LaTeX writes them).
 
-import { concatBytes } from "./base64.js";
+import { concatBytes } from "../base/base64.js";
 import { latin1Bytes } from "./pdfbytes.js";
 
 export function fixtureSize(label, index) {

@@ -1,6 +1,6 @@
 // The desktop host's interface, with plain-browser fallbacks.
 
-import { bytesToBase64, base64ToBytes, chunkRanges, concatBytes } from "./base64.js";
+import { bytesToBase64, base64ToBytes, chunkRanges, concatBytes } from "../base/base64.js";
 
 // Bytes per save_chunk message; each chunk is Base64-encoded on its own.
 export const CHUNK_BYTES = 1024 * 1024;

@@ -4,9 +4,9 @@
 // nothing here touches the DOM.
 
 import { WrittenPdf, makeUpdate, makeCompactUpdate } from "./pdfpatch.js";
-import { buildOutline, buildNames } from "./outline.js";
+import { buildOutline, buildNames } from "../model/outline.js";
 import { copyPages, copiedPageNum, plainPageCount, namedDests, remoteBookmarks } from "./pdfcopy.js";
-import { concatBytes } from "./base64.js";
+import { concatBytes } from "../base/base64.js";
 import { mendPermissions } from "./pdfperms.js";
 import { EngineError } from "./engine-error.js";
 

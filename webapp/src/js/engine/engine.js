@@ -1,7 +1,7 @@
 // The page's side of the document engine: a worker running PDFium
 // (engine-worker.js), asked through promises, and the thumbnail renderer.
 
-import { packPages, packedBuffers } from "./model.js";
+import { packPages, packedBuffers } from "../model/model.js";
 import { EngineError } from "./engine-error.js";
 
 const WORKER_URL = new URL("./engine-worker.js", import.meta.url);

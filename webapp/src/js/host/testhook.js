@@ -2,9 +2,9 @@
 // host's Edit menu sends (`edit`). It drives the page through the same
 // actions as its controls; `a` hands them over from main.js.
 
-import { bytesToBase64, concatBytes } from "./base64.js";
-import { baseName } from "./model.js";
-import { makeFixturePdf } from "./fixture.js";
+import { bytesToBase64, concatBytes } from "../base/base64.js";
+import { baseName } from "../model/model.js";
+import { makeFixturePdf } from "../engine/fixture.js";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 

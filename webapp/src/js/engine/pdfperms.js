@@ -10,7 +10,7 @@
 import { encryptionOf, dictionaryAt } from "./pdfcopy.js";
 import { numberAt, stringBytes } from "./pdfsyntax.js";
 import { latin1, latin1Bytes } from "./pdfbytes.js";
-import { concatBytes } from "./base64.js";
+import { concatBytes } from "../base/base64.js";
 
 const subtle = () => globalThis.crypto.subtle;
 const join = (...parts) => concatBytes(parts);

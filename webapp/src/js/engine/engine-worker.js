@@ -3,11 +3,11 @@
 // Messages: {id, op, args} in; {id, ok, value} or {id, ok: false, error:
 // {code, message}} out, and {id, progress: [done, total]} while producing.
 
-import { init } from "../vendor/pdfium/pdfium.js";
+import { init } from "../../vendor/pdfium/pdfium.js";
 import { PdfCore, EngineError } from "./pdfcore.js";
 import { makeFixturePdf } from "./fixture.js";
-import { PieceFlow } from "./pacing.js";
-import { unpackPages } from "./model.js";
+import { PieceFlow } from "../base/pacing.js";
+import { unpackPages } from "../model/model.js";
 
 let core = null;
 // Set by a "cancel" message; the running production stops at its next step.
@@ -21,7 +21,7 @@ const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 // compiled here and handed to the page.
 async function start(module) {
   if (!module) {
-    const url = new URL("../vendor/pdfium/pdfium.wasm", import.meta.url);
+    const url = new URL("../../vendor/pdfium/pdfium.wasm", import.meta.url);
     const response = await fetch(url);
     if (!response.ok) throw new EngineError("engine", `${url.pathname}: ${response.status}`);
     module = await WebAssembly.compile(await response.arrayBuffer());
@@ -60,7 +60,7 @@ let stopWarming = false;
 async function warmUp(c) {
   try {
     // Written into the web root when it is assembled.
-    const response = await fetch(new URL("../warmup.pdf", import.meta.url));
+    const response = await fetch(new URL("../../warmup.pdf", import.meta.url));
     if (!response.ok) return;
     const bytes = new Uint8Array(await response.arrayBuffer());
     for (let round = 0; round < WARM_ROUNDS; round++) {
