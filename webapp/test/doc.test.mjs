@@ -74,6 +74,14 @@ test("merge and extract make new documents; the sources stay shared", () => {
   assert.equal(wb.extract(new Set()), null);
 });
 
+test("rename trims the name; a blank one keeps the old", () => {
+  const { wb, a } = twoDocs();
+  assert.equal(wb.rename(a.id, "  report.pdf "), "report.pdf");
+  assert.equal(wb.rename(a.id, "   "), "report.pdf");
+  assert.equal(wb.doc(a.id).name, "report.pdf");
+  assert.equal(wb.rename("nope", "x"), "");
+});
+
 test("closing frees only the sources nothing else uses, undo history included", () => {
   const { wb, a, b } = twoDocs();
   const [sa, sb] = [...wb.sources.keys()];

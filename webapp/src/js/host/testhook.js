@@ -1,6 +1,7 @@
 // window.quibraApp: the page's test hook (see README), and the commands a
 // host's Edit menu sends (`edit`). It drives the page through the same
-// actions as its controls; `a` hands them over from main.js.
+// actions as its controls; main.js hands over the page's parts (files,
+// commands, archive, settings, pageView) and what they work on.
 
 import { bytesToBase64, concatBytes } from "../base/base64.js";
 import { baseName } from "../model/model.js";
@@ -39,57 +40,57 @@ function snapshot(state) {
 }
 
 export function installTestHook(a) {
-  const { state, wb, jobs, host } = a;
+  const { state, wb, jobs, host, engine, files, commands, archive, settings, pageView } = a;
   const keysAt = (positions) => wb.keysAt(positions);
   window.quibraApp = {
     version: "1",
     ready: () => a.ready,
-    engineReady: () => a.engineReady(),
+    engineReady: () => engine.ready(),
     // The engine's memory as it last told it (bytes) and the workers started so far.
-    engine: () => a.engineStats(),
+    engine: () => ({ memory: engine.memory, workers: engine.started }),
     state: () => snapshot(state),
     text: (key, vars) => a.t(key, vars),
-    open: (files) => a.openEncoded(files),
-    openFiles: (files) => a.openFileList(files),
+    open: (list) => files.openEncoded(list),
+    openFiles: (list) => files.openFileList(list),
     // The file a document's first page came from, as opened (a Blob).
     sourceFile: (docId) => state.sources.get(wb.doc(docId)?.pages[0]?.src)?.file ?? null,
     makeFixture: async (pages = 3, label = "A", options = {}) => ({
       name: `fixture-${label}.pdf`,
       b64: bytesToBase64(makeFixturePdf(pages, label, options)),
     }),
-    show: (docId) => a.showDoc(docId),
-    close: (docId) => a.closeDoc(docId ?? state.currentId),
-    select: (positions) => a.setSelection(keysAt(positions)),
-    rotate: (i, delta = 90) => a.rotateKeys(keysAt(i), delta),
-    remove: (i) => a.removeKeys(keysAt(i)),
+    show: (docId) => commands.showDoc(docId),
+    close: (docId) => files.closeDoc(docId ?? state.currentId),
+    select: (positions) => commands.setSelection(keysAt(positions)),
+    rotate: (i, delta = 90) => commands.rotateKeys(keysAt(i), delta),
+    remove: (i) => commands.removeKeys(keysAt(i)),
     move: (from, to) => {
       const doc = wb.current();
       if (!doc || from < 0 || from >= doc.pages.length) return;
-      a.moveTo(keysAt(from), to > from ? to + 1 : to);
+      commands.moveTo(keysAt(from), to > from ? to + 1 : to);
     },
-    undo: () => a.undo(),
-    redo: () => a.redo(),
-    duplicate: (i) => a.duplicateKeys(keysAt(i)),
+    undo: () => commands.undo(),
+    redo: () => commands.redo(),
+    duplicate: (i) => commands.duplicateKeys(keysAt(i)),
     // The large view of page i; zoom 1 fits the window. Resolves when drawn.
-    view: (i, zoom = 1) => a.showPageView(i, zoom),
-    closeView: () => a.closePageView(),
+    view: (i, zoom = 1) => pageView.showAt(i, zoom),
+    closeView: () => pageView.close(),
     cancel: () => jobs.cancel(),
     // Split: {every: n} or {at: positions} (default: before each selected page).
     split: (options = {}, where = "save") =>
-      a.splitDoc(options.every ? { every: options.every } : { at: options.at ? keysAt(options.at) : wb.selectedKeys() }, where),
-    insertBlank: (at) => a.insertBlank(at),
-    merge: (docIds) => a.mergeDocs(docIds ?? state.docs.map((d) => d.id)),
-    extract: (positions) => a.extractKeys(positions === undefined ? wb.selectedKeys() : keysAt(positions)),
+      commands.splitDoc(options.every ? { every: options.every } : { at: options.at ? keysAt(options.at) : wb.selectedKeys() }, where),
+    insertBlank: (at) => commands.insertBlank(at),
+    merge: (docIds) => commands.mergeDocs(docIds ?? state.docs.map((d) => d.id)),
+    extract: (positions) => commands.extractKeys(positions === undefined ? wb.selectedKeys() : keysAt(positions)),
     produce: async () => {
       const doc = wb.current();
       if (jobs.checkDoc(doc)) return null;
       return jobs.run(async () => bytesToBase64(concatBytes(await jobs.produce(doc.pages.slice(), baseName(doc.name)))));
     },
-    save: () => a.saveDoc(),
-    archive: () => a.archiveDoc(),
-    archiveList: () => a.refreshArchive(),
-    archiveOpen: (name) => a.openFromArchive(name),
-    archiveDelete: (name) => a.deleteFromArchive(name, { ask: false }),
+    save: () => commands.saveDoc(),
+    archive: () => commands.archiveDoc(),
+    archiveList: () => archive.refresh(),
+    archiveOpen: (name) => archive.open(name),
+    archiveDelete: (name) => archive.remove(name, { ask: false }),
     // Resolves once the thumbnails asked for so far are drawn (for screenshots).
     // Timers only: a hidden window (self-test) may never run animation frames.
     // Gives up after `limit` ms rather than hang a test.
@@ -104,7 +105,7 @@ export function installTestHook(a) {
       return withTimeout(work, limit, false);
     },
     archiveReveal: () => (state.native ? host.archiveReveal() : Promise.resolve()),
-    toggleArchive: (open) => a.toggleArchive(open),
+    toggleArchive: (open) => archive.toggle(open),
     // For a host whose Edit menu takes Ctrl+Z / Ctrl+A before the page sees
     // them: handles "undo", "redo" and "selectAll" unless a text field has the focus.
     // Returns true when the page did something with the command.
@@ -115,21 +116,21 @@ export function installTestHook(a) {
       const doc = wb.current();
       if (!doc) return false;
       if (command === "undo" && doc.undo.length) {
-        a.undo();
+        commands.undo();
         return true;
       }
       if (command === "redo" && doc.redo.length) {
-        a.redo();
+        commands.redo();
         return true;
       }
       if (command === "selectAll" && doc.pages.length) {
-        a.setSelection(doc.pages.map((p) => p.key));
+        commands.setSelection(doc.pages.map((p) => p.key));
         return true;
       }
       return false;
     },
-    setTheme: (theme) => a.setTheme(theme),
-    setLanguage: (lang) => a.setLanguage(lang, { ask: false }),
+    setTheme: (theme) => settings.setTheme(theme),
+    setLanguage: (lang) => settings.setLanguage(lang, { ask: false }),
     openUrl: (key) => (state.native ? host.openUrl(key, state.lang) : Promise.resolve()),
   };
 }

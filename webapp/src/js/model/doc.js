@@ -80,6 +80,16 @@ export class Workbench {
     return true;
   }
 
+  // Renames a document; a blank name keeps the old one. Returns the name
+  // it has.
+  rename(id, name) {
+    const doc = this.doc(id);
+    if (!doc) return "";
+    const v = String(name).trim();
+    if (v) doc.name = v;
+    return doc.name;
+  }
+
   // Closes a document; returns the ids of the sources nothing uses any more
   // (forgotten here; the caller frees them in the engine).
   close(id) {

@@ -1,0 +1,240 @@
+// Files in and out of the engine: opening (passwords asked, a batch
+// reported once), closing (the engine's memory given back), and the
+// engine started afresh when its worker stops or grows large, the open
+// documents kept.
+
+import { $ } from "./dom.js";
+import { Recovery } from "../model/recovery.js";
+import { base64ToBytes } from "../base/base64.js";
+import { isPdfBytes } from "../model/model.js";
+
+// A failure already said in the user's words.
+class UserError extends Error {}
+
+export class Files {
+  // view: the workspace (renderAll); controls: focusHome;
+  // busy(): a job runs; ask(name, wrong): the password dialog.
+  constructor({ wb, state, engine, thumbs, cards, view, controls, status, ask, busy, text, errorText }) {
+    Object.assign(this, { wb, state, engine, thumbs, cards, view, controls, status, ask, busy, errorText });
+    this.t = text;
+    // Files handed to the engine and not yet opened: source id -> {name, file}.
+    this.opening = new Map();
+    this.recovery = new Recovery({ wb, engine, opening: this.opening });
+    // What the host's parts of a batch opened so far, while more are to come.
+    this.continued = null;
+    engine.onHeavy = () => this.renewHeavy();
+    engine.onLost = (e) => this.lost(e);
+  }
+
+  wire() {
+    const input = $("file-input");
+    $("btn-open").addEventListener("click", () => this.pick());
+    $("btn-open-empty").addEventListener("click", () => this.pick());
+    input.addEventListener("change", () => {
+      if (input.files?.length) this.openFileList(input.files);
+    });
+  }
+
+  // The system's file chooser.
+  pick() {
+    const input = $("file-input");
+    input.value = "";
+    input.click();
+  }
+
+  // Hands the bytes to the engine; a document that needs a password asks for
+  // it until the right one is given or the user gives up.
+  // `bytes`: a Uint8Array, or a File read by the engine itself.
+  async openBytes(name, bytes) {
+    const { wb, t, engine } = this;
+    const head = bytes instanceof Blob ? new Uint8Array(await bytes.slice(0, 1030).arrayBuffer()) : bytes;
+    if (!isPdfBytes(head)) throw new UserError(t("notPdf", { name }));
+    // The page keeps the bytes (a File as it is, being read from its disk):
+    // should the engine stop, they open the file again.
+    const file = bytes instanceof Blob ? bytes : new Blob([bytes], { type: "application/pdf" });
+    if (await this.recovery.refused(file)) throw new UserError(t("engineRefused", { name }));
+    const src = wb.reserveSource();
+    this.opening.set(src, { name, file });
+    let opened;
+    try {
+      opened = await this.openSource(src, name, file);
+    } finally {
+      this.opening.delete(src);
+    }
+    const doc = wb.addSource(src, name, opened.pages, opened.sizes, { file, password: opened.password });
+    // The first screen's thumbnails are asked for now: the engine draws them
+    // while this thread builds the page cards.
+    const source = wb.sources.get(src);
+    this.cards.drawFirst(source, opened.pages);
+    // The other pages' sizes (for blank pages inserted beside them) once the
+    // first screen is drawn.
+    if (opened.sizes.length < opened.pages) {
+      this.cards
+        .afterFirstScreen(doc)
+        .then(() => engine.sizes(src, opened.sizes.length))
+        .then((rest) => wb.setSizes(src, opened.sizes.length, rest))
+        .catch(() => {});
+    }
+    return doc;
+  }
+
+  // Opens a file in the engine: {pages, sizes, password}. When the engine
+  // stops meanwhile, the file it was on is named once the others are open
+  // again; a file that only waited its turn is tried once more.
+  async openSource(src, name, file, again = true) {
+    try {
+      try {
+        return { ...(await this.engine.open(src, file)), password: "" };
+      } catch (e) {
+        if (e?.code !== "password") throw e;
+        return await this.askPassword(src, name);
+      }
+    } catch (e) {
+      if (e instanceof UserError) throw e;
+      if (e?.code !== "lost") throw this.openError(name, e);
+      const result = await this.recovery.lost(e);
+      if (again && e.src !== src) return this.openSource(src, name, file, false);
+      throw new UserError(this.recoveredText(result, false));
+    }
+  }
+
+  openError(name, e) {
+    const { t } = this;
+    if (e?.code === "damaged" || e?.code === "unsupported") return new UserError(t("damaged", { name }));
+    if (e?.code === "memory" || e?.code === "lost") return new UserError(t("tooLarge", { name }));
+    return new UserError(t("engineFailed", { error: this.errorText(e) }));
+  }
+
+  async askPassword(src, name) {
+    let wrong = false;
+    for (;;) {
+      const password = await this.ask(name, wrong);
+      if (password === null) {
+        this.engine.close(src);
+        throw new UserError(this.t("passwordCancelled", { name }));
+      }
+      try {
+        return { ...(await this.engine.unlock(src, password)), password };
+      } catch (e) {
+        if (e?.code !== "password") throw e;
+        wrong = true;
+      }
+    }
+  }
+
+  // Opens a batch; reports what opened and the first failure. A batch given in
+  // parts adds each to the same `done` and is reported after its last
+  // (`report`). Returns the ids of the new documents.
+  async openBatch(items, done = { opened: [], errors: [] }, report = true) {
+    const { t, state, status } = this;
+    const { opened, errors } = done;
+    const before = opened.length;
+    for (const item of items) {
+      // A file that failed (one given up at the password prompt) stays said
+      // while the next opens, not only once the batch ends.
+      if (!state.busy) status.progress([...errors, t("opening", { name: item.name })].join(" "), null);
+      try {
+        const bytes = await item.bytes();
+        opened.push(await this.openBytes(item.name, bytes));
+      } catch (e) {
+        errors.push(e instanceof UserError ? e.message : t("openFailed", { name: item.name, error: this.errorText(e) }));
+        if (!state.busy) status.message("error", errors.join(" "));
+      }
+      this.view.renderAll();
+      // The password prompt closed with the focus on nothing: it goes to the
+      // document shown.
+      const now = document.activeElement;
+      if ((!now || now === document.body) && !document.querySelector("dialog[open]")) this.controls.focusHome();
+    }
+    if (!state.busy) status.hideProgress();
+    if (!report) return opened.slice(before).map((d) => d.id);
+    if (errors.length) status.message("error", errors.join(" "));
+    else if (opened.length === 1) status.message("success", t("opened", { name: opened[0].name }));
+    else if (opened.length > 1) status.message("success", t("openedMany", { n: opened.length }));
+    else if (!state.busy) status.message("idle", "");
+    return opened.slice(before).map((d) => d.id);
+  }
+
+  // Files the host hands over as {name, b64}; `more`: parts of this batch
+  // are still to come.
+  openEncoded(files, more = false) {
+    const list = Array.isArray(files) ? files : [];
+    const done = this.continued ?? { opened: [], errors: [] };
+    this.continued = more ? done : null;
+    return this.openBatch(
+      list.map((f) => ({
+        name: typeof f?.name === "string" && f.name ? f.name : "documento.pdf",
+        bytes: async () => base64ToBytes(typeof f?.b64 === "string" ? f.b64 : ""),
+      })),
+      done,
+      !more,
+    );
+  }
+
+  openFileList(fileList) {
+    return this.openBatch([...fileList].map((f) => ({ name: f.name, bytes: async () => f })));
+  }
+
+  closeDoc(id) {
+    this.releaseSources(this.wb.close(id));
+    this.view.renderAll();
+    this.renewEngineIfFree();
+  }
+
+  // Frees the files that no document (nor its undo history) uses any more.
+  releaseSources(ids) {
+    for (const id of ids) {
+      this.thumbs.drop(id);
+      this.engine.close(id);
+    }
+  }
+
+  // With no document open the engine holds nothing the page needs: a fresh
+  // worker gives back all the memory it took (see Engine.renewWhenIdle).
+  renewEngineIfFree() {
+    const { wb } = this;
+    if (!wb.docs.length) this.engine.renewWhenIdle(() => !wb.docs.length && !this.opening.size && !this.busy());
+  }
+
+  // A worker whose memory grew large (a huge page drawn, a large save) is
+  // given back while the page is idle: the files open again in a fresh one,
+  // their cards and thumbnails kept.
+  renewHeavy() {
+    const { engine } = this;
+    if (this.busy() || this.opening.size || !this.wb.sources.size) return;
+    this.recovery
+      .renew()
+      .then(() => (engine.floor = engine.memory))
+      .catch(() => {});
+  }
+
+  // The worker stopped (a file that inflated past its memory, say): the file
+  // it was on is closed, the others are opened again in a fresh worker from
+  // the bytes the page holds, with their edits, and the cards drawn again.
+  async lost(e) {
+    const job = this.busy();
+    const had = this.state.docs.length > 0 || this.opening.size > 0;
+    // The files opened again start a fresh worker; with none, the next call
+    // does (the engine is compiled already), so that a worker that cannot
+    // load is not started again and again.
+    const result = await this.recovery.lost(e);
+    for (const id of result.released) this.thumbs.drop(id);
+    this.cards.clear();
+    this.view.renderAll();
+    if (had || job) this.status.message("error", this.recoveredText(result, job));
+  }
+
+  // What the user is told once the engine started again: the file it
+  // stopped on, closed, and (`job`) a save or archive that was under way.
+  recoveredText({ culprits, closed }, job) {
+    const { t } = this;
+    const names = [...new Set(culprits)];
+    const parts = [names.length ? t("engineStoppedBy", { name: names.join(", ") }) : t("engineRestarted")];
+    // Other documents that showed its pages (a merge, say).
+    const others = closed.filter((n) => !names.includes(n));
+    if (others.length) parts.push(t("engineClosedDocs", { names: others.join(", ") }));
+    if (this.wb.docs.length) parts.push(t("engineReopened"));
+    if (job) parts.push(t("engineJobUndone"));
+    return parts.join(" ");
+  }
+}

@@ -1,0 +1,49 @@
+// The status line: the last message (a live region, assertive for errors),
+// the progress of a long job, and what an edit did, said for those who do
+// not see the cards change.
+
+import { $ } from "./dom.js";
+
+export class StatusLine {
+  constructor(state) {
+    this.state = state;
+  }
+
+  wire() {
+    $("btn-dismiss").addEventListener("click", () => this.message("idle", ""));
+  }
+
+  message(kind, text) {
+    this.state.message = { kind, text };
+    const status = $("status");
+    status.dataset.kind = kind;
+    const live = $("status-live");
+    live.setAttribute("aria-live", kind === "error" ? "assertive" : "polite");
+    live.textContent = text;
+    $("btn-dismiss").hidden = !text;
+    if (!this.state.busy) this.hideProgress();
+  }
+
+  // `fraction` null: work of unknown length.
+  progress(text, fraction) {
+    const status = $("status");
+    status.dataset.kind = "progress";
+    $("status-live").setAttribute("aria-live", "polite");
+    $("status-live").textContent = text;
+    this.state.message = { kind: "progress", text };
+    const bar = $("progress");
+    bar.hidden = false;
+    if (fraction === null || fraction === undefined) bar.removeAttribute("value");
+    else bar.value = Math.max(0, Math.min(1, fraction));
+    $("btn-dismiss").hidden = true;
+  }
+
+  hideProgress() {
+    $("progress").hidden = true;
+  }
+
+  // A job's own progress is not interrupted.
+  announce(text) {
+    if (!this.state.busy) this.message("info", text);
+  }
+}
