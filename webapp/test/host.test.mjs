@@ -22,7 +22,8 @@ globalThis.window = {
     },
   },
 };
-const { Upload, CHUNK_BYTES, Cancelled } = await import("../src/js/host/host.js");
+const { Upload, CHUNK_BYTES } = await import("../src/js/host/host.js");
+const { Cancelled } = await import("../src/js/base/cancelled.js");
 
 function piece(n, seed) {
   const p = new Uint8Array(n);

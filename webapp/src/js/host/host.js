@@ -1,6 +1,7 @@
 // The desktop host's interface, with plain-browser fallbacks.
 
 import { bytesToBase64, base64ToBytes, chunkRanges, concatBytes } from "../base/base64.js";
+import { Cancelled } from "../base/cancelled.js";
 
 // Bytes per save_chunk message; each chunk is Base64-encoded on its own.
 export const CHUNK_BYTES = 1024 * 1024;
@@ -73,10 +74,6 @@ function piecesOf(bytes) {
 
 export function sizeOf(bytes) {
   return piecesOf(bytes).reduce((n, p) => n + p.length, 0);
-}
-
-export class Cancelled extends Error {
-  code = "cancelled";
 }
 
 // A save or archive the host receives while its document is still being

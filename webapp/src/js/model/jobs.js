@@ -7,7 +7,7 @@
 // announced to the host).
 
 import { pdfName, baseName } from "./model.js";
-import { Cancelled } from "../host/host.js";
+import { Cancelled } from "../base/cancelled.js";
 
 export function isCancel(e) {
   return e?.code === "cancelled";
