@@ -10,33 +10,16 @@
 //
 //   nice -n 19 node webapp/test/check-copy.mjs DIR... [--json out.json]
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, statSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { copyPages, CopyUnsupported } from "../src/js/engine/pdfcopy.js";
-import { makeCore, concat } from "./pdfium.mjs";
 import { buildOutline } from "../src/js/model/outline.js";
+import { concat, needCore, pdfArguments, scratch } from "./pdfsetup.mjs";
 
-const args = process.argv.slice(2);
-const jsonAt = args.indexOf("--json");
-const jsonOut = jsonAt >= 0 ? args.splice(jsonAt, 2)[1] : null;
-const files = [];
-const walk = (p) => {
-  let st;
-  try {
-    st = statSync(p);
-  } catch {
-    return; // a dangling link
-  }
-  if (st.isDirectory()) for (const f of readdirSync(p).sort()) walk(path.join(p, f));
-  else if (p.toLowerCase().endsWith(".pdf")) files.push(p);
-};
-args.forEach(walk);
-
-const core = await makeCore();
-if (!core) throw new Error("@embedpdf/pdfium is not installed (set QUIBRA_NODE_MODULES)");
+const { files, jsonOut } = pdfArguments();
+const core = await needCore();
 core.keepOriginal = false; // the copy is what is checked
-const dir = mkdtempSync(path.join(tmpdir(), "quibra-check-copy-"));
+const { dir } = scratch("quibra-check-copy-");
 const run = (cmd, a) => spawnSync(cmd, a, { encoding: "latin1", maxBuffer: 1 << 28 });
 
 function ppm(file, page) {
@@ -110,7 +93,6 @@ for (const [k, file] of files.entries()) {
   }
   console.log(`${k + 1}/${files.length} ${r.result.split("\n")[0]}  ${file} ${r.ms ?? ""}`);
 }
-rmSync(dir, { recursive: true, force: true });
 
 const tally = new Map();
 for (const r of results) {

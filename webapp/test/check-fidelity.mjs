@@ -7,31 +7,13 @@
 //
 //   nice -n 19 node webapp/test/check-fidelity.mjs DIR... [--json out.json]
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, statSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { makeCore, concat } from "./pdfium.mjs";
+import { concat, needCore, pdfArguments, scratch } from "./pdfsetup.mjs";
 
-const args = process.argv.slice(2);
-const jsonAt = args.indexOf("--json");
-const jsonOut = jsonAt >= 0 ? args.splice(jsonAt, 2)[1] : null;
-const files = [];
-const walkDir = (p) => {
-  let st;
-  try {
-    st = statSync(p);
-  } catch {
-    return;
-  }
-  if (st.isDirectory()) for (const f of readdirSync(p).sort()) walkDir(path.join(p, f));
-  else if (p.toLowerCase().endsWith(".pdf")) files.push(p);
-};
-args.forEach(walkDir);
-
-const core = await makeCore();
-if (!core) throw new Error("@embedpdf/pdfium is not installed (set QUIBRA_NODE_MODULES)");
-const dir = mkdtempSync(path.join(tmpdir(), "quibra-check-fidelity-"));
-process.on("exit", () => rmSync(dir, { recursive: true, force: true }));
+const { files, jsonOut } = pdfArguments();
+const core = await needCore();
+const { dir } = scratch("quibra-check-fidelity-");
 
 // The parts of the file `f` as qpdf reads them.
 function parts(f) {

@@ -5,35 +5,14 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, writeFileSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import path from "node:path";
-import { makeCore, concat } from "./pdfium.mjs";
+import { readFileSync } from "node:fs";
+import { makeCore, concat, hasQpdf, scratch } from "./pdfsetup.mjs";
 import { buildPdf, richObjects } from "./pdfbuild.mjs";
 import { makeFixturePdf } from "../src/js/engine/fixture.js";
 
 const core = await makeCore();
-let qpdf = true;
-try {
-  execFileSync("qpdf", ["--version"], { stdio: "ignore" });
-} catch {
-  qpdf = false;
-}
-const skip = !core ? "@embedpdf/pdfium is not installed" : !qpdf ? "qpdf is not installed" : false;
-
-const dir = mkdtempSync(path.join(tmpdir(), "quibra-fidelity-"));
-process.on("exit", () => rmSync(dir, { recursive: true, force: true }));
-let serial = 0;
-const file = (bytes) => {
-  const f = path.join(dir, `f${++serial}.pdf`);
-  writeFileSync(f, bytes);
-  return f;
-};
-const viaQpdf = (bytes, ...args) => {
-  const out = path.join(dir, `q${++serial}.pdf`);
-  execFileSync("qpdf", [...args, file(bytes), out], { stdio: ["ignore", "pipe", "pipe"] });
-  return new Uint8Array(readFileSync(out));
-};
+const skip = !core ? "@embedpdf/pdfium is not installed" : !hasQpdf() ? "qpdf is not installed" : false;
+const { write: file, viaQpdf } = scratch("quibra-fidelity-");
 
 const ROMAN = [[1000, "m"], [900, "cm"], [500, "d"], [400, "cd"], [100, "c"], [90, "xc"], [50, "l"], [40, "xl"], [10, "x"], [9, "ix"], [5, "v"], [4, "iv"], [1, "i"]];
 function roman(n) {

@@ -20,6 +20,7 @@ import { Worker, isMainThread, parentPort, workerData } from "node:worker_thread
 import { readdirSync, readFileSync, statSync, writeFileSync, mkdtempSync, mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { concatBytes } from "../src/js/base/base64.js";
 
 const HANG_MS = 30_000;
 const allocationBound = (n) => Math.max(32 * 1024 * 1024, 256 * n);
@@ -107,7 +108,7 @@ function makeCase(list, seed, k) {
       if (pick(2)) {
         b = b.slice();
         b.set(t.subarray(0, Math.max(0, b.length - at)), Math.min(at, b.length));
-      } else b = join(b.subarray(0, at), t, b.subarray(Math.min(b.length, at + pick(8))));
+      } else b = concatBytes([b.subarray(0, at), t, b.subarray(Math.min(b.length, at + pick(8)))]);
     } else if (kind === 2) {
       // A number made large: counts, sizes, lengths, offsets.
       const text = new TextDecoder("latin1").decode(b.subarray(at, at + 4096));
@@ -118,7 +119,7 @@ function makeCase(list, seed, k) {
         if (pick(2)) text = (pick(2) ? "9" : "0").repeat(m[0].length);
         const big = Uint8Array.from(text, (c) => c.charCodeAt(0));
         const s0 = at + m.index;
-        b = join(b.subarray(0, s0), big, b.subarray(s0 + m[0].length));
+        b = concatBytes([b.subarray(0, s0), big, b.subarray(s0 + m[0].length)]);
       }
     } else if (kind === 3) {
       b = b.slice(0, at); // cut short
@@ -126,26 +127,16 @@ function makeCase(list, seed, k) {
       // A piece repeated or moved elsewhere.
       const from = pick(b.length + 1);
       const piece = b.subarray(from, Math.min(b.length, from + 1 + pick(512)));
-      b = join(b.subarray(0, at), piece, b.subarray(at));
+      b = concatBytes([b.subarray(0, at), piece, b.subarray(at)]);
     } else if (kind === 5) {
       // Deep nesting.
       const open = "[<<(".charAt(pick(3)).repeat(50 + pick(5000));
-      b = join(b.subarray(0, at), Uint8Array.from(open, (c) => c.charCodeAt(0)), b.subarray(at));
+      b = concatBytes([b.subarray(0, at), Uint8Array.from(open, (c) => c.charCodeAt(0)), b.subarray(at)]);
     } else {
-      b = join(b.subarray(0, at), b.subarray(Math.min(b.length, at + 1 + pick(64)))); // bytes left out
+      b = concatBytes([b.subarray(0, at), b.subarray(Math.min(b.length, at + 1 + pick(64)))]); // bytes left out
     }
   }
   return { name, steps: done, bytes: b };
-}
-
-function join(...parts) {
-  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-  let at = 0;
-  for (const p of parts) {
-    out.set(p, at);
-    at += p.length;
-  }
-  return out;
 }
 
 // ---- The worker: runs cases until told to stop ----

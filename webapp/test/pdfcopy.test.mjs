@@ -3,45 +3,22 @@
 // page attributes. The engine (when installed) reads the results back.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, writeFileSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { deflateSync, createDeflate } from "node:zlib";
 import { once } from "node:events";
-import path from "node:path";
 import { copyPages, CopyUnsupported, unpredict, numberAt, copiedPageNum } from "../src/js/engine/pdfcopy.js";
 import { WrittenPdf } from "../src/js/engine/pdfpatch.js";
 import { latin1 } from "../src/js/engine/pdfbytes.js";
 import { makeFixturePdf } from "../src/js/engine/fixture.js";
-import { makeCore, concat } from "./pdfium.mjs";
+import { makeCore, concat, hasQpdf, scratch } from "./pdfsetup.mjs";
 import { buildPdf, appendUpdate, inheritedObjects } from "./pdfbuild.mjs";
 
 const core = await makeCore();
-let qpdf = true;
-try {
-  execFileSync("qpdf", ["--version"], { stdio: "ignore" });
-} catch {
-  qpdf = false;
-}
+const qpdf = hasQpdf();
 const noEngine = core ? false : "@embedpdf/pdfium is not installed";
 const noQpdf = qpdf ? false : "qpdf is not installed";
 
-const dir = mkdtempSync(path.join(tmpdir(), "quibra-copy-"));
-process.on("exit", () => rmSync(dir, { recursive: true, force: true }));
+const { viaQpdf, check } = scratch("quibra-copy-");
 let serial = 0;
-// qpdf with these arguments from `input` to a new file; returns its bytes.
-function viaQpdf(input, ...args) {
-  const a = path.join(dir, `in${++serial}.pdf`);
-  const b = path.join(dir, `out${serial}.pdf`);
-  writeFileSync(a, input);
-  execFileSync("qpdf", [...args, a, b], { stdio: ["ignore", "pipe", "pipe"] });
-  return readFileSync(b);
-}
-function check(bytes) {
-  const f = path.join(dir, `check${++serial}.pdf`);
-  writeFileSync(f, bytes);
-  return execFileSync("qpdf", ["--check", f], { stdio: ["ignore", "pipe", "pipe"] }).toString();
-}
 
 async function copy(sources, pages, options = {}) {
   return concat(await copyPages({ bytesOf: (id) => sources[id], pages, ...options }));

@@ -12,6 +12,7 @@
 // CopyUnsupported: the caller then writes the job with the engine, which
 // repairs and decrypts. The syntax is read by pdfsyntax.js.
 
+import { concatBytes } from "../base/base64.js";
 import { textString, byteString, KeptObjects } from "./pdfpatch.js";
 import { CLASS, LF, CR, PERCENT, LP, SLASH, LT, LB, isDigit, latin1, latin1Bytes, isName, deflate } from "./pdfbytes.js";
 import { PdfSyntaxError, decodeString, stringBytes, ws, tokenEnd, stringEnd, hexEnd, refEnd, valueEnd, entries, find, valueStart, items, numberAt, refAt, nameAt, startsWith, typeIn, typeOf } from "./pdfsyntax.js";
@@ -630,14 +631,7 @@ class Writer {
   // pieces).
   since(mark) {
     if (mark.piece === this.pieces.length) return this.piece.slice(mark.fill, this.fill);
-    const parts = [this.pieces[mark.piece].subarray(mark.fill), ...this.pieces.slice(mark.piece + 1), this.piece.subarray(0, this.fill)];
-    const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-    let at = 0;
-    for (const p of parts) {
-      out.set(p, at);
-      at += p.length;
-    }
-    return out;
+    return concatBytes([this.pieces[mark.piece].subarray(mark.fill), ...this.pieces.slice(mark.piece + 1), this.piece.subarray(0, this.fill)]);
   }
 
   keepStart() {
