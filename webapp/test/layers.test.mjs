@@ -24,10 +24,10 @@ const jsDir = path.join(srcDir, "js");
 // A dynamic import of anything but a string literal cannot be checked and
 // is returned as null.
 export function specifiers(source) {
-  // Comments out, strings kept: a line comment starts at // not inside a
-  // string on its line.
+  // Comments that start a line out: a "/*" or "//" later on a line may be
+  // in a string ("image/*", a URL).
   const code = source
-    .replace(/\/\*[\s\S]*?\*\//g, " ")
+    .replace(/^\s*\/\*[\s\S]*?\*\//gm, " ")
     .split("\n")
     .map((line) => (/^\s*\/\//.test(line) ? "" : line))
     .join("\n");
@@ -89,12 +89,18 @@ test("the import reader finds every form of import, and none in comments or stri
     '/* import y from "./block.js"; */',
     'const s = "import z from ./not.js";',
     'const svg = "http://www.w3.org/2000/svg";',
+    'input.accept = "image/*";',
+    'import { g } from "./after-glob.js"; // */',
+    "/* a comment",
+    '   import h from "./in-comment.js";',
+    "*/",
   ].join("\n");
   assert.deepEqual(specifiers(source), [
     "./one.js",
     "../base/two.js",
     "./three.js",
     "../model/four.js",
+    "./after-glob.js",
     "./five.js",
     "./six.js",
     "../ui/seven.js",
