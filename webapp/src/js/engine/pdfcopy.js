@@ -14,6 +14,7 @@
 
 import { concatBytes } from "../base/base64.js";
 import { textString, byteString, KeptObjects } from "./pdfpatch.js";
+import { infoEntries as editedInfo, updateXmp } from "./pdfmeta.js";
 import { CLASS, LF, CR, PERCENT, LP, SLASH, LT, LB, isDigit, latin1, latin1Bytes, isName, deflate } from "./pdfbytes.js";
 import { PdfSyntaxError, decodeString, stringBytes, ws, tokenEnd, stringEnd, hexEnd, refEnd, valueEnd, entries, find, valueStart, items, numberAt, refAt, nameAt, startsWith, typeIn, typeOf } from "./pdfsyntax.js";
 
@@ -1207,11 +1208,13 @@ async function planForm(src, copy, keptIndices, taken) {
 
 // What a source's catalog gives the written one, its references renumbered
 // (the objects they lead to are queued on `copy`).
-async function catalogParts(src, copy, form) {
+async function catalogParts(src, copy, form, { newMetadata = false } = {}) {
   const parts = { asIs: new Map(), form: null, layers: null, files: [], labels: null };
   const cat = await load(src, src.root);
   if (!cat.ents) return parts;
   for (const key of CATALOG_AS_IS) {
+    // Metadata written afresh: the source's packet is not copied.
+    if (key === "Metadata" && newMetadata) continue;
     const k = find(cat.b, cat.ents, key);
     if (k >= 0) parts.asIs.set(key, copy.valueText(cat.b, cat.ents[k + 2], cat.ents[k + 3]));
   }
@@ -1351,6 +1354,45 @@ async function infoEntries(src, copy) {
   }
   return out;
 }
+
+// The decoded XMP packet a source's catalog points to, or null: one that
+// is not a plain stream in the file, or not read (a filter other than
+// Flate, a length that does not match), counts as none.
+const MAX_XMP = 8 * 1024 * 1024;
+async function metadataBytes(src) {
+  try {
+    const cat = await load(src, src.root);
+    const k = cat.ents ? find(cat.b, cat.ents, "Metadata") : -1;
+    const r = k < 0 ? -1 : refAt(cat.b, cat.ents[k + 2], cat.ents[k + 3]);
+    if (!(r > 0 && r < src.cap) || src.kind[r] !== IN_FILE) return null;
+    const o = src.at(r, src.loc[r]);
+    const ents = entries(o.b, o.s, o.e);
+    if (o.data < 0 || !ents) return null;
+    const lk = find(o.b, ents, "Length");
+    let len = lk < 0 ? NaN : numberAt(o.b, ents[lk + 2], ents[lk + 3]);
+    if (Number.isNaN(len) && lk >= 0) {
+      const lr = refAt(o.b, ents[lk + 2], ents[lk + 3]);
+      if (lr > 0 && lr < src.cap && src.kind[lr] === IN_FILE) {
+        const lo = src.at(lr, src.loc[lr]);
+        len = numberAt(lo.b, lo.s, lo.e);
+      }
+    }
+    if (!(len >= 0 && len <= MAX_XMP)) return null;
+    src.checkEnd(o.b, o.data, len);
+    return await decodeStream(o.b, ents, o.data, o.data + len, MAX_XMP);
+  } catch (e) {
+    if (e instanceof CopyUnsupported || e instanceof PdfSyntaxError) return null;
+    throw e;
+  }
+}
+
+// A source's XMP packet (see metadataBytes), for a document the engine
+// writes. bytesOf() as for plainPageCount.
+export const sourceMetadata = refusing(async (bytesOf) => {
+  const src = new Source(bytesOf);
+  await src.open();
+  return metadataBytes(src);
+});
 
 async function hasStructure(src) {
   const cat = await load(src, src.root);
@@ -1816,7 +1858,10 @@ export const copiedPageNum = (pos) => 3 + pos;
 // bytes of decoded object streams kept for reuse. sink(piece): takes each
 // piece as it is full (none are returned then); layout: an object filled
 // with what the structure step needs to read the document without its
-// bytes (see WrittenPdf).
+// bytes (see WrittenPdf). info: the document's properties as the user set
+// them ({title, author, subject, keywords}), written into its information
+// dictionary and its XMP packet (the first source's, with them changed) as
+// of `now`; null keeps the first source's but its title, which is `title`.
 export const copyPages = refusing(writeCopy);
 async function writeCopy({
   bytesOf,
@@ -1830,6 +1875,8 @@ async function writeCopy({
   sink = null,
   layout = null,
   objectStreams = true,
+  info = null,
+  now: date = new Date(),
 }) {
   const bySource = new Map();
   pages.forEach((p, pos) => {
@@ -1878,6 +1925,7 @@ async function writeCopy({
   const structParts = [];
   let structEnd = 0;
   let docInfo = new Map();
+  let oldXmp = null;
   for (const [id, positions] of bySource) {
     const src = new Source(() => bytesOf(id), streamCache);
     current = src;
@@ -1909,9 +1957,10 @@ async function writeCopy({
       done++;
       await step();
     }
-    const parts = await catalogParts(src, copy, form);
+    const parts = await catalogParts(src, copy, form, { newMetadata: info !== null });
     // The document information of the first source, but its title.
     if (!sourceParts.length) docInfo = await infoEntries(src, copy);
+    if (!sourceParts.length && info) oldXmp = await metadataBytes(src);
     if (structure) {
       const st = await structureParts(src, copy, structure, structEnd);
       structEnd = st.end;
@@ -1950,14 +1999,26 @@ async function writeCopy({
   };
   const own = catalogEntries(sourceParts, anyLabels ? labels : null, put);
   if (structRoot) own.push(...structureEntries(structParts, structRoot, put, putAt));
+  if (info) {
+    // Left uncompressed, as XMP is, so that tools that do not read PDF find it.
+    const xmp = updateXmp(oldXmp, info, date);
+    const num = next++;
+    offsets.set(num, out.pos);
+    out.text(`${num} 0 obj\n<< /Type /Metadata /Subtype /XML /Length ${xmp.length} >>\nstream\n`);
+    out.bytes(xmp, 0, xmp.length);
+    out.text("\nendstream\nendobj\n");
+    own.push(`/Metadata ${num} 0 R`);
+    docInfo = editedInfo(docInfo, info, date);
+    title = "";
+  }
   out.keepStart();
   offsets.set(1, out.pos);
   out.text(`1 0 obj\n<< /Type /Catalog /Pages 2 0 R${own.map((e) => `\n${e}`).join("")} >>\nendobj\n`);
   out.keepEnd();
-  let info = "";
+  let infoRef = "";
   if (title || docInfo.size) {
     const entries = [...(title ? [["Title", textString(title)]] : []), ...docInfo].map(([k, v]) => `/${k} ${v}`);
-    info = ` /Info ${put(`<< ${entries.join(" ")} >>`)} 0 R`;
+    infoRef = ` /Info ${put(`<< ${entries.join(" ")} >>`)} 0 R`;
   }
   const id = Array.from(crypto.getRandomValues(new Uint8Array(16)), (x) => x.toString(16).padStart(2, "0")).join("");
   let trailer;
@@ -1967,7 +2028,7 @@ async function writeCopy({
     const num = next++;
     xrefAt = out.pos;
     offsets.set(num, xrefAt);
-    trailer = `<< /Size ${next} /Root 1 0 R${info} /ID [<${id}> <${id}>] >>`;
+    trailer = `<< /Size ${next} /Root 1 0 R${infoRef} /ID [<${id}> <${id}>] >>`;
     const rows = new Uint8Array(next * 7);
     for (let n = 0; n < next; n++) {
       const at = packer.where.get(n);
@@ -1987,7 +2048,7 @@ async function writeCopy({
     if (next >= 2 ** 32 || out.pos >= 2 ** 32) throw new Error("document too large for its cross-reference stream");
     const data = (await deflate(rows)) ?? rows;
     const filter = data === rows ? "" : " /Filter /FlateDecode";
-    out.text(`${num} 0 obj\n<< /Type /XRef /Size ${next} /W [1 4 2] /Root 1 0 R${info} /ID [<${id}> <${id}>]${filter} /Length ${data.length} >>\nstream\n`);
+    out.text(`${num} 0 obj\n<< /Type /XRef /Size ${next} /W [1 4 2] /Root 1 0 R${infoRef} /ID [<${id}> <${id}>]${filter} /Length ${data.length} >>\nstream\n`);
     out.bytes(data, 0, data.length);
     out.text(`\nendstream\nendobj\nstartxref\n${xrefAt}\n%%EOF\n`);
   } else {
@@ -2010,7 +2071,7 @@ async function writeCopy({
         fill = 0;
       }
     }
-    trailer = `<< /Size ${next} /Root 1 0 R${info} /ID [<${id}> <${id}>] >>`;
+    trailer = `<< /Size ${next} /Root 1 0 R${infoRef} /ID [<${id}> <${id}>] >>`;
     out.text(`trailer\n${trailer}\nstartxref\n${xrefAt}\n%%EOF\n`);
   }
   await onStep(pages.length, pages.length);

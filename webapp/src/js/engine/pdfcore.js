@@ -5,7 +5,8 @@
 
 import { WrittenPdf, makeUpdate, makeCompactUpdate } from "./pdfpatch.js";
 import { buildOutline, buildNames } from "../model/outline.js";
-import { copyPages, copiedPageNum, plainPageCount, namedDests, remoteBookmarks } from "./pdfcopy.js";
+import { copyPages, copiedPageNum, plainPageCount, namedDests, remoteBookmarks, sourceMetadata } from "./pdfcopy.js";
+import { INFO_FIELDS, cleanText, pdfDate, updateXmp } from "./pdfmeta.js";
 import { concatBytes } from "../base/base64.js";
 import { mendPermissions } from "./pdfperms.js";
 import { EngineError } from "./engine-error.js";
@@ -432,6 +433,9 @@ export class PdfCore {
   // document comes again from its start (the copy gave way to the engine).
   async produce(pages, options = {}) {
     const { names: fileNames = new Map(), title = "", onStep = () => {}, onPiece = null, onRestart = () => {} } = options;
+    // The document's properties as the user set them, or null.
+    const info = options.info ?? null;
+    const now = options.now ?? new Date();
     const total = pages.length * 2 + 4;
     let pieces = null;
     let layout = null;
@@ -446,9 +450,10 @@ export class PdfCore {
       this.lastWrite = { how: "engine", why };
       if (handed) onRestart();
       handed = false;
-      const all = await this.importPages(pages, title, onStep, total);
+      const all = await this.importPages(pages, title, onStep, total, info, now);
       await onStep(pages.length + 3, total);
-      const update = await this.addStructure(all, pages, fileNames, null, plain);
+      const metadata = info ? updateXmp(await this.sourceXmp(pages, plain), info, now) : null;
+      const update = await this.addStructure(all, pages, fileNames, null, plain, metadata);
       if (update) all.push(update);
       return all;
     };
@@ -466,7 +471,8 @@ export class PdfCore {
         }
       }
     }
-    if (this.copyFirst && this.keepOriginal) {
+    // Properties the user set are written: the source's own bytes hold its own.
+    if (this.copyFirst && this.keepOriginal && !info) {
       const src = await this.unchangedSource(pages, plain);
       if (src) {
         this.lastWrite = { how: plain.has(src) ? "rewritten" : "original" };
@@ -494,6 +500,8 @@ export class PdfCore {
             sink,
             layout,
             plain,
+            info,
+            now,
           );
           this.lastWrite = { how: "copy", rewritten: [...plain.keys()] };
           break;
@@ -617,8 +625,21 @@ export class PdfCore {
     return pieces;
   }
 
+  // The XMP packet of the first page's source, as the copy would keep it;
+  // null when there is none or it cannot be read.
+  async sourceXmp(pages, plain) {
+    const src = pages.find((p) => p.src)?.src;
+    if (!src) return null;
+    try {
+      return await sourceMetadata(() => plain.get(src) ?? this.bytesOf(src));
+    } catch {
+      return null;
+    }
+  }
+
   // plain: Map src -> the bytes to copy instead of the source's own.
-  copy(pages, title, onStep, sink = null, layout = null, plain = new Map()) {
+  // info, now: the properties to write (see copyPages).
+  copy(pages, title, onStep, sink = null, layout = null, plain = new Map(), info = null, now = new Date()) {
     const pageCounts = new Map();
     for (const p of pages) if (p.src && !pageCounts.has(p.src)) pageCounts.set(p.src, this.pageCount(p.src));
     return copyPages({
@@ -631,12 +652,14 @@ export class PdfCore {
       pieceSize: sink ? HANDED_PIECE : PIECE,
       sink,
       layout,
+      info,
+      now,
     });
   }
 
   // The engine's own way: each source's pages imported into a new document,
   // which is then saved.
-  async importPages(pages, title, onStep, total) {
+  async importPages(pages, title, onStep, total, info = null, now = new Date()) {
     const out = this.P.FPDF_CreateNewDocument();
     if (!out) throw new EngineError("memory", "out of memory");
     try {
@@ -696,7 +719,15 @@ export class PdfCore {
         this.P.FPDFPage_SetRotation(page, (this.P.FPDFPage_GetRotation(page) + quarter + 4) % 4);
         this.P.FPDF_ClosePage(page);
       });
-      if (title) this.setTitle(out, title);
+      if (info) {
+        // The engine's import keeps no document information: the first
+        // source's is not there to keep either.
+        for (const f of INFO_FIELDS) {
+          const v = cleanText(info[f] ?? "");
+          if (v) this.setMeta(out, f[0].toUpperCase() + f.slice(1), v);
+        }
+        this.setMeta(out, "ModDate", pdfDate(now));
+      } else if (title) this.setTitle(out, title);
       await onStep(pages.length + 2, total);
       return this.save(out);
     } finally {
@@ -705,15 +736,38 @@ export class PdfCore {
   }
 
   setTitle(doc, title) {
+    this.setMeta(doc, "Title", title);
+  }
+
+  setMeta(doc, key, text) {
     // FPDF has no setter for /Info; the EmbedPDF one takes UTF-16.
-    const bytes = (title.length + 1) * 2;
+    const bytes = (text.length + 1) * 2;
     const buf = this.malloc(bytes);
     try {
-      this.M.stringToUTF16(title, buf, bytes);
-      this.P.EPDF_SetMetaText(doc, "Title", buf);
+      this.M.stringToUTF16(text, buf, bytes);
+      this.P.EPDF_SetMetaText(doc, key, buf);
     } finally {
       this.free(buf);
     }
+  }
+
+  // A source's document information as the properties show it: {title,
+  // author, subject, keywords}, "" for what it lacks.
+  meta(id) {
+    const { doc } = this.source(id);
+    const out = {};
+    for (const f of INFO_FIELDS) {
+      const key = f[0].toUpperCase() + f.slice(1);
+      const tag = this.malloc(key.length + 1);
+      try {
+        for (let i = 0; i < key.length; i++) this.M.HEAPU8[tag + i] = key.charCodeAt(i);
+        this.M.HEAPU8[tag + key.length] = 0;
+        out[f] = cleanText(this.utf16((buf, len) => this.E.FPDF_GetMetaText(doc, tag, buf, len)));
+      } finally {
+        this.free(tag);
+      }
+    }
+    return out;
   }
 
   save(doc) {
@@ -774,7 +828,8 @@ export class PdfCore {
   // target: an update to append to the written pieces, or null. `layout`:
   // what the copy kept when it handed its pieces on (pieces is then empty);
   // `plain`: the bytes read instead of an encrypted source's.
-  async addStructure(pieces, pages, fileNames, layout = null, plain = new Map()) {
+  // `metadata`: an XMP packet for the catalog (the engine's import wrote none).
+  async addStructure(pieces, pages, fileNames, layout = null, plain = new Map(), metadata = null) {
     const sources = new Map();
     for (const src of new Set(pages.map((p) => p.src).filter(Boolean))) {
       const outline = this.outline(src);
@@ -834,7 +889,7 @@ export class PdfCore {
         links.push({ num: l.num, pos: to ?? null, view: mine?.view ?? null });
       }
     });
-    const parts = { outline: buildOutline(pages, sources), names: kept, links };
+    const parts = { outline: buildOutline(pages, sources), names: kept, links, metadata };
     // The copy's own table is a cross-reference stream: its update may be too.
     return this.lastWrite.how === "copy" ? makeCompactUpdate(written, parts) : makeUpdate(written, parts);
   }

@@ -533,14 +533,16 @@ export function makeUpdate(pdf, parts) {
 export async function makeCompactUpdate(pdf, parts) {
   const made = updateObjects(pdf, parts);
   if (!made) return null;
-  if (made.objects.size < 64) return classicUpdate(pdf, made.objects, made.next);
+  // A stream cannot go in an object stream.
+  if (made.objects.size < 64 || parts.metadata) return classicUpdate(pdf, made.objects, made.next);
   return (await packedUpdate(pdf, made.objects, made.next)) ?? classicUpdate(pdf, made.objects, made.next);
 }
 
 // The objects of the update: {objects (num -> body), next (the first
-// number left)}, or null when there is nothing to add.
-function updateObjects(pdf, { outline = [], names = [], links = [] }) {
-  if (!outline.length && !names.length && !links.length) return null;
+// number left)}, or null when there is nothing to add. `metadata`: an XMP
+// packet (bytes) for the catalog.
+function updateObjects(pdf, { outline = [], names = [], links = [], metadata = null }) {
+  if (!outline.length && !names.length && !links.length && !metadata) return null;
   const pages = pdf.pageNums();
   let next = pdf.size;
   const objects = new Map(); // num -> body
@@ -596,9 +598,15 @@ function updateObjects(pdf, { outline = [], names = [], links = [] }) {
     const others = had?.t === "dict" ? [...had.map].filter(([k]) => k !== "Dests").map(([k, v]) => ` /${k} ${v.raw}`) : [];
     extra.push(`/Names << /Dests ${tree} 0 R${others.join("")} >>`);
   }
+  if (metadata) {
+    const num = next++;
+    objects.set(num, `<< /Type /Metadata /Subtype /XML /Length ${metadata.length} >>\nstream\n${latin1(metadata, 0, metadata.length)}\nendstream`);
+    extra.push(`/Metadata ${num} 0 R`);
+  }
   if (extra.length) {
     const parts = [];
-    for (const [k, v] of catalog.map) if (k !== "Outlines" && !(k === "Names" && entries.length)) parts.push(`/${k} ${v.raw}`);
+    const replaced = (k) => k === "Outlines" || (k === "Names" && entries.length) || (k === "Metadata" && metadata);
+    for (const [k, v] of catalog.map) if (!replaced(k)) parts.push(`/${k} ${v.raw}`);
     objects.set(pdf.rootNum, `<< ${[...parts, ...extra].join(" ")} >>`);
   }
 

@@ -3,6 +3,8 @@
 // extract. The page renders what this holds; the tests drive it in Node.
 
 import { normRotation, moveKeys, extractName, pdfName, clickSelection } from "./model.js";
+import { interleavePages, reverseKeys } from "./scans.js";
+import { sameInfo } from "./docinfo.js";
 
 const UNDO_DEPTH = 100;
 const A4 = [595.28, 841.89];
@@ -25,6 +27,10 @@ export class Workbench {
     this.currentId = null;
     this.focusKey = null;
     this.serial = 0;
+    // A document's properties as the user set them ({title, author,
+    // subject, keywords}), by the page list they go with: undo and redo
+    // bring back a page list, and its properties with it.
+    this.infos = new WeakMap();
   }
 
   newId(prefix) {
@@ -138,6 +144,7 @@ export class Workbench {
     const doc = this.current();
     if (!doc) return false;
     const next = change(doc.pages);
+    if (this.infos.has(doc.pages)) this.infos.set(next, this.infos.get(doc.pages));
     doc.undo.push(doc.pages);
     if (doc.undo.length > UNDO_DEPTH) doc.undo.shift();
     doc.pages = next;
@@ -184,6 +191,35 @@ export class Workbench {
   duplicate(keys) {
     if (!keys.size) return false;
     return this.edit((pages) => pages.flatMap((p) => (keys.has(p.key) ? [p, { ...p, key: this.newKey() }] : [p])));
+  }
+
+  // The selected pages in reverse order, each in another's place (a pass
+  // of scans that came out last page first).
+  reverse(keys) {
+    const doc = this.current();
+    if (!doc || doc.pages.filter((p) => keys.has(p.key)).length < 2) return false;
+    return this.edit((pages) => reverseKeys(pages, keys), true);
+  }
+
+  // ---- Document properties ----
+
+  // The properties the user set for a document, or null: then a save keeps
+  // those of its first file.
+  infoOf(doc = this.current()) {
+    return doc ? (this.infos.get(doc.pages) ?? null) : null;
+  }
+
+  // Sets a document's properties ({title, author, subject, keywords}), an
+  // edit that undo takes back. False when nothing changed.
+  setInfo(info, doc = this.current()) {
+    if (!doc || sameInfo(this.infoOf(doc), info)) return false;
+    const next = doc.pages.slice();
+    this.infos.set(next, { ...info });
+    doc.undo.push(doc.pages);
+    if (doc.undo.length > UNDO_DEPTH) doc.undo.shift();
+    doc.pages = next;
+    doc.redo = [];
+    return true;
   }
 
   // A blank page at `at` (0..length), as large as the page before it (or
@@ -270,6 +306,17 @@ export class Workbench {
     const chosen = ids.map((id) => this.doc(id)).filter(Boolean);
     if (chosen.length < 2) return null;
     const pages = chosen.flatMap((d) => d.pages.map((p) => ({ ...p, key: this.newKey() })));
+    return this.addDoc(name, pages);
+  }
+
+  // A two-sided document from two passes of a scanner: the pages of
+  // `frontsId` and `backsId` alternating (see interleavePages). Null unless
+  // both exist and differ.
+  interleave(frontsId, backsId, name, backsReversed = true) {
+    const fronts = this.doc(frontsId);
+    const backs = this.doc(backsId);
+    if (!fronts || !backs || fronts === backs) return null;
+    const pages = interleavePages(fronts.pages, backs.pages, backsReversed).map((p) => ({ ...p, key: this.newKey() }));
     return this.addDoc(name, pages);
   }
 
