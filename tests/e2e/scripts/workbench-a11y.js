@@ -69,6 +69,29 @@ for (const theme of ["light", "dark"]) {
   document.getElementById("btn-split").click();
   await audit(`${theme} split dialog`);
   document.getElementById("split-dialog").close();
+  // The tools' dialogs: properties, interleave (with its error shown), and
+  // the split dialog on a document with bookmarks.
+  document.getElementById("btn-properties").click();
+  for (let i = 0; i < 50 && !document.getElementById("properties-dialog").open; i++) await sleep(50);
+  check(document.getElementById("properties-dialog").open, "the properties dialog opened");
+  await audit(`${theme} properties dialog`);
+  document.getElementById("properties-dialog").close();
+  document.getElementById("btn-interleave").click();
+  check(document.getElementById("interleave-dialog").open, "the interleave dialog opened");
+  await audit(`${theme} interleave dialog`);
+  const backs = document.getElementById("interleave-backs");
+  backs.value = document.getElementById("interleave-fronts").value;
+  backs.dispatchEvent(new Event("change"));
+  check(!document.getElementById("interleave-error").hidden, "the same document twice is said");
+  await audit(`${theme} interleave dialog, same document twice`);
+  document.getElementById("interleave-dialog").close();
+  const [marked] = await app.open([await app.makeFixture(4, "C", { outline: true })]);
+  document.getElementById("btn-split").click();
+  for (let i = 0; i < 50 && !document.getElementById("split-dialog").open; i++) await sleep(50);
+  document.getElementById("split-mode-bookmarks").click();
+  await audit(`${theme} split dialog at bookmarks`);
+  document.getElementById("split-dialog").close();
+  app.close(marked);
   // The password and confirmation dialogs as they are laid out (the
   // confirmation with a title, as the page always gives it one).
   document.getElementById("confirm-title").textContent = app.text("confirmReloadTitle");

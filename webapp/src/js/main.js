@@ -25,6 +25,8 @@ import { ArchivePanel } from "./ui/archive.js";
 import { Settings } from "./ui/settings.js";
 import { MergeDialog } from "./ui/merge.js";
 import { SplitDialog } from "./ui/split.js";
+import { PropertiesDialog } from "./ui/properties.js";
+import { InterleaveDialog } from "./ui/interleave.js";
 import { wireDrop } from "./ui/drop.js";
 
 // ---- Page contract: defined before anything can fail ----
@@ -88,7 +90,9 @@ const archive = new ArchivePanel({ state, host, text, status, errorText, confirm
 const settings = new Settings({ state, host, text, status, errorText, confirm: confirmDialog });
 const merge = new MergeDialog({ state, text, status, merge: (ids) => commands.mergeDocs(ids) });
 const selectedKeys = () => commands.selectedKeys();
-const split = new SplitDialog({ wb, text, selectedKeys, split: (o, where) => commands.splitDoc(o, where) });
+const split = new SplitDialog({ wb, text, selectedKeys, split: (o, where) => commands.splitDoc(o, where), outline: (src) => engine.outline(src) });
+const properties = new PropertiesDialog({ wb, text, status, view, meta: (src) => engine.meta(src) });
+const interleave = new InterleaveDialog({ wb, state, text, status, interleave: (f, b, r) => commands.interleaveDocs(f, b, r) });
 
 function wire() {
   files.wire();
@@ -100,11 +104,13 @@ function wire() {
   commands.wire({ pickFiles: () => files.pick() });
   pageView.wire();
   split.wire();
+  properties.wire();
+  interleave.wire();
   view.wire(commands, (key) => pageView.open(key));
   wireDrop({ state, open: (list) => files.openFileList(list) });
 }
 
-installTestHook({ ready, engine, state, wb, jobs, host, thumbs, t: text, files, commands, archive, settings, pageView });
+installTestHook({ ready, engine, state, wb, jobs, host, thumbs, t: text, files, commands, archive, settings, pageView, split, properties });
 
 // ---- Start ----
 

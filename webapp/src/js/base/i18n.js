@@ -156,10 +156,10 @@ const T = {
   opened: ["Aperto {name}", "Opened {name}", "{name} geöffnet", "{name} ouvert"],
   openedMany: ["Aperti {n} documenti", "Opened {n} documents", "{n} Dokumente geöffnet", "{n} documents ouverts"],
   notPdf: [
-    "{name} non è un documento PDF.",
-    "{name} is not a PDF document.",
-    "{name} ist kein PDF-Dokument.",
-    "{name} n’est pas un document PDF.",
+    "{name} non è né un documento PDF né un’immagine JPEG o PNG.",
+    "{name} is neither a PDF document nor a JPEG or PNG image.",
+    "{name} ist weder ein PDF-Dokument noch ein JPEG- oder PNG-Bild.",
+    "{name} n’est ni un document PDF ni une image JPEG ou PNG.",
   ],
   tooLarge: [
     "{name} non può essere aperto: la memoria non basta. Chiudi altri documenti e riprova.",
@@ -301,6 +301,123 @@ const T = {
     "{n} documents fusionnés dans {name}",
   ],
   mergedName: ["unione.pdf", "merged.pdf", "zusammengeführt.pdf", "fusion.pdf"],
+
+  // Images opened as pages
+  imageTruncated: [
+    "{name} è un’immagine incompleta (il file è troncato).",
+    "{name} is an incomplete image (the file is cut short).",
+    "{name} ist ein unvollständiges Bild (die Datei ist abgeschnitten).",
+    "{name} est une image incomplète (le fichier est tronqué).",
+  ],
+  imageTooLarge: [
+    "{name} è un’immagine troppo grande per diventare una pagina.",
+    "{name} is too large an image to become a page.",
+    "{name} ist ein zu großes Bild, um eine Seite zu werden.",
+    "{name} est une image trop grande pour devenir une page.",
+  ],
+  imageUnsupported: [
+    "{name} è un tipo di JPEG che i lettori PDF non mostrano (12 bit, senza perdita o a codifica aritmetica).",
+    "{name} is a kind of JPEG that PDF readers do not show (12-bit, lossless or arithmetic-coded).",
+    "{name} ist eine JPEG-Art, die PDF-Reader nicht anzeigen (12 Bit, verlustfrei oder arithmetisch kodiert).",
+    "{name} est un type de JPEG que les lecteurs PDF n’affichent pas (12 bits, sans perte ou à codage arithmétique).",
+  ],
+  imageDamaged: [
+    "{name} è un’immagine danneggiata e non può essere letta.",
+    "{name} is a damaged image and cannot be read.",
+    "{name} ist ein beschädigtes Bild und kann nicht gelesen werden.",
+    "{name} est une image endommagée et ne peut pas être lue.",
+  ],
+
+  // Two-sided scans
+  interleave: ["Fronte e retro…", "Interleave…", "Verschachteln…", "Entrelacer…"],
+  interleaveTitle: [
+    "Unisci fronte e retro",
+    "Interleave two-sided scans",
+    "Vorder- und Rückseiten verschachteln",
+    "Entrelacer recto et verso",
+  ],
+  interleaveHint: [
+    "Un documento contiene i fronti, l’altro i retro. Il risultato è un nuovo documento.",
+    "One document holds the fronts, the other the backs. The result is a new document.",
+    "Ein Dokument enthält die Vorderseiten, das andere die Rückseiten. Das Ergebnis ist ein neues Dokument.",
+    "Un document contient les recto, l’autre les verso. Le résultat est un nouveau document.",
+  ],
+  interleaveFronts: ["Fronti", "Fronts", "Vorderseiten", "Recto"],
+  interleaveBacks: ["Retro", "Backs", "Rückseiten", "Verso"],
+  interleaveReversed: [
+    "I retro sono in ordine inverso (ultima pagina per prima)",
+    "The backs are in reverse order (last page first)",
+    "Die Rückseiten sind in umgekehrter Reihenfolge (letzte Seite zuerst)",
+    "Les verso sont dans l’ordre inverse (dernière page en premier)",
+  ],
+  interleaveSame: [
+    "Scegli due documenti diversi.",
+    "Choose two different documents.",
+    "Wählen Sie zwei verschiedene Dokumente.",
+    "Choisissez deux documents différents.",
+  ],
+  interleaveDo: ["Unisci", "Interleave", "Verschachteln", "Entrelacer"],
+  interleavedName: ["{name}-fronte-retro.pdf", "{name}-two-sided.pdf", "{name}-beidseitig.pdf", "{name}-recto-verso.pdf"],
+  interleaved: [
+    "Nuovo documento {name} con fronti e retro alternati",
+    "New document {name} with the fronts and backs interleaved",
+    "Neues Dokument {name} mit verschachtelten Vorder- und Rückseiten",
+    "Nouveau document {name} avec recto et verso entrelacés",
+  ],
+  reverse: ["Inverti ordine", "Reverse order", "Reihenfolge umkehren", "Inverser l’ordre"],
+  reversedPages: [
+    { one: "{n} pagina in ordine inverso", other: "{n} pagine in ordine inverso" },
+    { one: "{n} page in reverse order", other: "{n} pages in reverse order" },
+    { one: "{n} Seite in umgekehrter Reihenfolge", other: "{n} Seiten in umgekehrter Reihenfolge" },
+    { one: "{n} page dans l’ordre inverse", other: "{n} pages dans l’ordre inverse" },
+  ],
+
+  // Document properties
+  properties: ["Proprietà…", "Properties…", "Eigenschaften…", "Propriétés…"],
+  propertiesTitle: ["Proprietà del documento", "Document properties", "Dokumenteigenschaften", "Propriétés du document"],
+  propTitle: ["Titolo", "Title", "Titel", "Titre"],
+  propAuthor: ["Autore", "Author", "Autor", "Auteur"],
+  propSubject: ["Oggetto", "Subject", "Thema", "Sujet"],
+  propKeywords: ["Parole chiave", "Keywords", "Stichwörter", "Mots-clés"],
+  propertiesHint: [
+    "Vengono scritte nel documento quando lo salvi.",
+    "They are written into the document when it is saved.",
+    "Sie werden beim Speichern in das Dokument geschrieben.",
+    "Elles sont écrites dans le document à l’enregistrement.",
+  ],
+  propertiesApply: ["Applica", "Apply", "Übernehmen", "Appliquer"],
+  propertiesSet: [
+    "Proprietà del documento cambiate",
+    "Document properties changed",
+    "Dokumenteigenschaften geändert",
+    "Propriétés du document modifiées",
+  ],
+  propertiesUnchanged: [
+    "Proprietà del documento invariate",
+    "Document properties unchanged",
+    "Dokumenteigenschaften unverändert",
+    "Propriétés du document inchangées",
+  ],
+  propertiesFailed: [
+    "Impossibile leggere le proprietà di {name}.",
+    "The properties of {name} could not be read.",
+    "Die Eigenschaften von {name} konnten nicht gelesen werden.",
+    "Impossible de lire les propriétés de {name}.",
+  ],
+
+  // Split by bookmarks
+  splitBookmarks: [
+    "A ogni segnalibro principale",
+    "At each top-level bookmark",
+    "An jedem Lesezeichen der obersten Ebene",
+    "À chaque signet principal",
+  ],
+  splitBookmarksNone: [
+    "Il documento non ha segnalibri principali che portano alle sue pagine.",
+    "The document has no top-level bookmarks that lead to its pages.",
+    "Das Dokument hat keine Lesezeichen der obersten Ebene, die zu seinen Seiten führen.",
+    "Le document n’a aucun signet principal menant à ses pages.",
+  ],
   extracted: [
     "Nuovo documento {name} con le pagine selezionate",
     "New document {name} with the selected pages",

@@ -165,7 +165,11 @@ const ops = {
   // With `stream`, each piece goes to the page as soon as it is written
   // ({id, piece}), and {id, restart} says those sent so far are void.
   // The page answers each piece with "taken" once it has passed it on.
-  produce: async ({ pages, names, title, stream }, id) => {
+  // A source's document information ({title, author, subject, keywords}).
+  meta: ({ src }) => core.meta(src),
+  // A source's top-level bookmarks: [{title, page}] (page -1: none in it).
+  outline: ({ src }) => core.outline(src).map((n) => ({ title: n.title, page: n.away ? -1 : n.page })),
+  produce: async ({ pages, names, title, stream, info }, id) => {
     cancelled = false;
     const flow = new PieceFlow();
     handing = stream ? { id, flow } : null;
@@ -173,6 +177,7 @@ const ops = {
       const pieces = await core.produce(unpackPages(pages), {
         names: new Map(names),
         title,
+        info: info ?? null,
         onPiece: stream
           ? (piece) => {
               flow.handed();

@@ -10,7 +10,7 @@ export { EngineError };
 
 // The operations that read or draw one file: when the engine stops during
 // one, that file is the one to blame.
-const READS = new Set(["open", "unlock", "sizes", "render"]);
+const READS = new Set(["open", "unlock", "sizes", "render", "meta", "outline"]);
 
 // A worker whose memory grew past this is given back once the page has
 // been idle for a while (see onHeavy).
@@ -226,16 +226,27 @@ class Engine {
     return this.call("render", { src, index, box });
   }
 
+  // A source's document information: {title, author, subject, keywords}.
+  meta(src) {
+    return this.call("meta", { src });
+  }
+
+  // A source's top-level bookmarks: [{title, page}].
+  outline(src) {
+    return this.call("outline", { src });
+  }
+
   // pages: [{src, index, rotation}]; names: Map of source id to file name.
   // Resolves to the document as a list of Uint8Array pieces; with onPiece,
   // the pieces come to it as they are written instead (the list is empty),
   // and onRestart() says that those given so far are void. onPiece may
   // return a promise that settles once the piece is passed on: the engine
   // writes only a few pieces ahead of those.
-  produce(pages, names, title, onProgress, { onPiece, onRestart } = {}) {
+  // `info`: the document's properties as the user set them, or null.
+  produce(pages, names, title, onProgress, { onPiece, onRestart, info = null } = {}) {
     const packed = packPages(pages);
     const stream = typeof onPiece === "function";
-    return this.call("produce", { pages: packed, names: [...names], title, stream }, { transfer: packedBuffers(packed), onProgress, onPiece, onRestart });
+    return this.call("produce", { pages: packed, names: [...names], title, stream, info }, { transfer: packedBuffers(packed), onProgress, onPiece, onRestart });
   }
 
   // Stops a running production at its next step; it rejects with "cancelled".

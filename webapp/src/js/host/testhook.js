@@ -40,7 +40,7 @@ function snapshot(state) {
 }
 
 export function installTestHook(a) {
-  const { state, wb, jobs, host, engine, files, commands, archive, settings, pageView } = a;
+  const { state, wb, jobs, host, engine, files, commands, archive, settings, pageView, split, properties } = a;
   const keysAt = (positions) => wb.keysAt(positions);
   window.quibraApp = {
     version: "1",
@@ -75,16 +75,34 @@ export function installTestHook(a) {
     view: (i, zoom = 1) => pageView.showAt(i, zoom),
     closeView: () => pageView.close(),
     cancel: () => jobs.cancel(),
-    // Split: {every: n} or {at: positions} (default: before each selected page).
-    split: (options = {}, where = "save") =>
-      commands.splitDoc(options.every ? { every: options.every } : { at: options.at ? keysAt(options.at) : wb.selectedKeys() }, where),
+    // Split: {every: n}, {at: positions} (default: before each selected
+    // page) or {bookmarks: true} (at each top-level bookmark).
+    split: async (options = {}, where = "save") =>
+      commands.splitDoc(
+        options.bookmarks
+          ? { parts: await split.bookmarkSplit() }
+          : options.every
+            ? { every: options.every }
+            : { at: options.at ? keysAt(options.at) : wb.selectedKeys() },
+        where,
+      ),
+    // The parts Split at bookmarks would make: [{name, pageCount}].
+    bookmarkParts: async () => (await split.bookmarkSplit()).map((p) => ({ name: p.name, pageCount: p.pages.length })),
     insertBlank: (at) => commands.insertBlank(at),
     merge: (docIds) => commands.mergeDocs(docIds ?? state.docs.map((d) => d.id)),
+    // Reverse the order of these pages (default: the selected ones).
+    reverse: (positions) => commands.reverseKeys(positions === undefined ? wb.selectedKeys() : keysAt(positions)),
+    // A new two-sided document from a document of fronts and one of backs.
+    interleave: (frontsId, backsId, backsReversed = true) => commands.interleaveDocs(frontsId, backsId, backsReversed),
+    // The current document's properties as the dialog shows them, and set
+    // as the dialog sets them (true when they changed).
+    properties: () => (wb.current() ? properties.info(wb.current()) : Promise.resolve(null)),
+    setProperties: (values) => properties.set(wb.current(), values),
     extract: (positions) => commands.extractKeys(positions === undefined ? wb.selectedKeys() : keysAt(positions)),
     produce: async () => {
       const doc = wb.current();
       if (jobs.checkDoc(doc)) return null;
-      return jobs.run(async () => bytesToBase64(concatBytes(await jobs.produce(doc.pages.slice(), baseName(doc.name)))));
+      return jobs.run(async () => bytesToBase64(concatBytes(await jobs.produce(doc.pages.slice(), baseName(doc.name), { info: wb.infoOf(doc) }))));
     },
     save: () => commands.saveDoc(),
     archive: () => commands.archiveDoc(),

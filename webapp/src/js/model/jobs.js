@@ -60,7 +60,8 @@ export class Jobs {
   // A document's bytes as pieces; the engine reports its steps, shown under
   // `label` as the `share` of the progress bar. onPiece and onRestart take
   // the pieces as they are written instead (see Engine.produce).
-  produce(pages, title, { label = this.ui.t("producing"), share = [0, 1], onPiece, onRestart } = {}) {
+  // `info`: the document's properties as the user set them (Workbench.infoOf).
+  produce(pages, title, { label = this.ui.t("producing"), share = [0, 1], onPiece, onRestart, info = null } = {}) {
     const { ui, wb } = this;
     ui.progress(label, share[0]);
     return this.engine.produce(
@@ -68,7 +69,7 @@ export class Jobs {
       wb.sourceNames(pages),
       title,
       (done, total) => ui.progress(label, total ? share[0] + (share[1] - share[0]) * (done / total) : null),
-      { onPiece, onRestart },
+      { onPiece, onRestart, info },
     );
   }
 
@@ -101,7 +102,7 @@ export class Jobs {
   // produceAndSend.
   async produceDoc(doc, making = {}) {
     try {
-      const bytes = await this.produce(doc.pages.slice(), baseName(doc.name), making);
+      const bytes = await this.produce(doc.pages.slice(), baseName(doc.name), { ...making, info: this.wb.infoOf(doc) });
       return { bytes, size: this.host.sizeOf(bytes) };
     } catch (e) {
       if (isCancel(e)) throw e;
@@ -133,6 +134,7 @@ export class Jobs {
       try {
         await this.produce(doc.pages.slice(), baseName(doc.name), {
           ...making,
+          info: this.wb.infoOf(doc),
           onPiece: (piece) => {
             size += piece.length;
             return upload.push(piece);
@@ -203,12 +205,13 @@ export class Jobs {
     });
   }
 
-  // The current document's parts (Workbench.splitParts options), each
-  // produced and saved (a panel each) or kept in the archive, in one job,
-  // each sent while it is made. A save panel cancelled stops the rest.
+  // The current document's parts (Workbench.splitParts options, or
+  // `parts`: [{name, pages}] made already), each produced and saved (a panel
+  // each) or kept in the archive, in one job, each sent while it is made. A
+  // save panel cancelled stops the rest.
   async split(options, where = "save") {
     const { ui, host, wb } = this;
-    const parts = wb.splitParts(options);
+    const parts = options.parts ?? wb.splitParts(options);
     if (!parts.length) return { status: "empty" };
     if (where === "archive" && !ui.native()) return { status: "unavailable" };
     const done = [];

@@ -4,6 +4,7 @@
 // see the cards change. The long ones (save, archive, split) go to the jobs.
 
 import { $ } from "./dom.js";
+import { baseName } from "../model/model.js";
 
 export class Commands {
   // view: the workspace (render, renderAll); archived(): the archive panel,
@@ -34,6 +35,7 @@ export class Commands {
     click("btn-extract", () => this.extractKeys(sel()));
     click("btn-duplicate", () => this.duplicateKeys(sel()));
     click("btn-blank", () => this.insertBlank());
+    click("btn-reverse", () => this.reverseKeys(sel()));
     click("btn-undo", () => this.undo());
     click("btn-redo", () => this.redo());
 
@@ -104,6 +106,12 @@ export class Commands {
     if (at >= 0) this.edited(this.t("movedTo", { n: at + 1 }));
   }
 
+  // The selected pages in reverse order (a pass of scans that came out last
+  // page first).
+  reverseKeys(keys) {
+    if (this.wb.reverse(keys)) this.edited(this.t("reversedPages", { n: keys.size }));
+  }
+
   undo() {
     if (this.wb.undo()) this.edited(this.t("undone"));
   }
@@ -141,6 +149,20 @@ export class Commands {
       return null;
     }
     status.message("success", t("merged", { n: ids.filter((id) => this.wb.doc(id)).length, name: doc.name }));
+    this.view.renderAll();
+    return doc.id;
+  }
+
+  // A two-sided document from a pass of fronts and one of backs.
+  interleaveDocs(frontsId, backsId, backsReversed = true) {
+    const { t, status, wb } = this;
+    const fronts = wb.doc(frontsId);
+    const doc = fronts && wb.interleave(frontsId, backsId, t("interleavedName", { name: baseName(fronts.name) }), backsReversed);
+    if (!doc) {
+      status.message("error", t("interleaveSame"));
+      return null;
+    }
+    status.message("success", t("interleaved", { name: doc.name }));
     this.view.renderAll();
     return doc.id;
   }

@@ -43,6 +43,9 @@ export class Controls {
     $("btn-select-none").disabled = !sel;
     for (const id of ["btn-rotate-left", "btn-rotate-right", "btn-delete", "btn-extract", "btn-duplicate"]) $(id).disabled = !sel;
     $("btn-blank").disabled = !has;
+    $("btn-reverse").disabled = sel < 2;
+    $("btn-properties").disabled = !has;
+    $("btn-interleave").disabled = busy || this.state.docs.length < 2;
     $("btn-split").disabled = busy || !has || pages < 2;
     $("btn-undo").disabled = !doc?.undo.length;
     $("btn-redo").disabled = !doc?.redo.length;

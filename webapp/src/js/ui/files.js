@@ -6,10 +6,14 @@
 import { $ } from "./dom.js";
 import { Recovery } from "../model/recovery.js";
 import { base64ToBytes } from "../base/base64.js";
-import { isPdfBytes } from "../model/model.js";
+import { isPdfBytes, pdfName } from "../model/model.js";
+import { imageKind, readPng, jpegPdf, pixelsPdf, imageDocName, IMAGE_LIMITS, ImageError } from "../engine/imagepdf.js";
+import { decodePixels } from "./pixels.js";
 
 // A failure already said in the user's words.
 class UserError extends Error {}
+
+const IMAGE_ERRORS = { truncated: "imageTruncated", tooLarge: "imageTooLarge", unsupported: "imageUnsupported", damaged: "imageDamaged" };
 
 export class Files {
   // view: the workspace (renderAll); controls: focusHome;
@@ -48,7 +52,15 @@ export class Files {
   async openBytes(name, bytes) {
     const { wb, t, engine } = this;
     const head = bytes instanceof Blob ? new Uint8Array(await bytes.slice(0, 1030).arrayBuffer()) : bytes;
-    if (!isPdfBytes(head)) throw new UserError(t("notPdf", { name }));
+    let image = false;
+    if (!isPdfBytes(head)) {
+      const kind = imageKind(head);
+      if (!kind) throw new UserError(t("notPdf", { name }));
+      // An image opens as a one-page document, made here; from then on it
+      // is a PDF like any other (the engine draws it, a save copies it).
+      bytes = await this.imageAsPdf(name, bytes, kind);
+      image = true;
+    }
     // The page keeps the bytes (a File as it is, being read from its disk):
     // should the engine stop, they open the file again.
     const file = bytes instanceof Blob ? bytes : new Blob([bytes], { type: "application/pdf" });
@@ -62,6 +74,7 @@ export class Files {
       this.opening.delete(src);
     }
     const doc = wb.addSource(src, name, opened.pages, opened.sizes, { file, password: opened.password });
+    if (image) wb.rename(doc.id, pdfName(imageDocName(name)));
     // The first screen's thumbnails are asked for now: the engine draws them
     // while this thread builds the page cards.
     const source = wb.sources.get(src);
@@ -76,6 +89,30 @@ export class Files {
         .catch(() => {});
     }
     return doc;
+  }
+
+  // A JPEG or PNG (bytes or a File) as the bytes of a one-page PDF; a file
+  // that cannot be one fails with a message naming it, alone.
+  async imageAsPdf(name, bytes, kind) {
+    const { t } = this;
+    const size = bytes instanceof Blob ? bytes.size : bytes.length;
+    if (size > IMAGE_LIMITS.bytes) throw new UserError(t("imageTooLarge", { name }));
+    const data = bytes instanceof Blob ? new Uint8Array(await bytes.arrayBuffer()) : bytes;
+    try {
+      if (kind === "jpeg") return jpegPdf(data);
+      const head = readPng(data);
+      let pixels;
+      try {
+        pixels = await decodePixels(new Blob([data], { type: "image/png" }));
+      } catch {
+        throw new ImageError("damaged", "the browser cannot decode it");
+      }
+      if (pixels.width !== head.width || pixels.height !== head.height) throw new ImageError("damaged", "decoded at another size");
+      return await pixelsPdf(pixels, { dpi: head.dpi, gray: head.gray });
+    } catch (e) {
+      if (e instanceof ImageError) throw new UserError(t(IMAGE_ERRORS[e.code] ?? "imageDamaged", { name }));
+      throw e;
+    }
   }
 
   // Opens a file in the engine: {pages, sizes, password}. When the engine
