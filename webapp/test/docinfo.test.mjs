@@ -179,3 +179,23 @@ test("a save writes the properties into the information dictionary and the XMP p
   assert.deepEqual(core.meta("s"), { title: "Source title", author: "Source author", subject: "", keywords: "" });
   core.close("s");
 });
+
+test("XMP: mutated packets are edited or written afresh, never lost or broken", () => {
+  let seed = 777;
+  const rand = (n) => {
+    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+    return seed % n;
+  };
+  const base = new TextEncoder().encode(PACKET);
+  const pieces = ["<", ">", "/", '"', "'", "&", "&amp;", "xmlns:dc=", "rdf:", "<!--", "]]>", "<?", "=", " "];
+  for (let round = 0; round < 500; round++) {
+    let text = new TextDecoder().decode(base);
+    for (let k = 1 + rand(4); k > 0; k--) {
+      const at = rand(text.length);
+      text = text.slice(0, at) + pieces[rand(pieces.length)] + text.slice(at + rand(3));
+    }
+    const out = new TextDecoder("utf-8", { fatal: true }).decode(updateXmp(new TextEncoder().encode(text), INFO, NOW));
+    assert.ok(out.includes("<pdf:Keywords>pdf; xmp</pdf:Keywords>"), `round ${round}`);
+    assert.equal((out.match(/<pdf:Keywords>/g) ?? []).length, 1, `round ${round}: said once`);
+  }
+});

@@ -246,3 +246,32 @@ test("JPEG colour spaces: gray, RGB, and CMYK with Adobe's inverted inks", () =>
   assert.match(dict({ components: 4, adobe: true }), /\/ColorSpace \/DeviceCMYK \/BitsPerComponent 8 \/Decode \[1 0 1 0 1 0 1 0\]/);
   assert.match(dict({ exif: exifBlock({ x: 72, y: 72, unit: 2, orientation: 8 }) }), /\/Rotate 270/);
 });
+
+test("mutated headers fail only as images that cannot become pages", () => {
+  // A fixed-seed generator: the same mutations each run.
+  let seed = 12345;
+  const rand = (n) => {
+    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+    return seed % n;
+  };
+  const seeds = [
+    jpegHeader({ jfif: { units: 1, x: 300, y: 300 }, exif: exifBlock({ x: 72, y: 72, unit: 2, orientation: 6 }), adobe: true }),
+    png({ phys: [3780, 3780], trns: true }),
+  ];
+  for (const f of ["/usr/share/doc/nodejs/full-white-stripe.jpg", "/usr/share/doc/python3-pip/html/topics/deps.png"]) {
+    if (existsSync(f)) seeds.push(new Uint8Array(readFileSync(f)));
+  }
+  for (const base of seeds) {
+    const read = imageKind(base) === "jpeg" ? readJpeg : readPng;
+    for (let round = 0; round < 400; round++) {
+      const b = base.slice(0, round % 5 === 0 ? rand(base.length) : base.length);
+      for (let k = 1 + rand(8); k > 0 && b.length; k--) b[rand(Math.min(b.length, 600))] = rand(256);
+      try {
+        const head = read(b);
+        assert.ok(head.width > 0 && head.height > 0 && head.width * head.height <= 64e6);
+      } catch (e) {
+        assert.ok(e instanceof ImageError, `round ${round}: ${e}`);
+      }
+    }
+  }
+});
