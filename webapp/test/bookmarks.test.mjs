@@ -64,3 +64,26 @@ test("bookmarks follow their pages in an edited document; those whose page went 
   assert.deepEqual(bookmarkParts(pages, new Map([["s", [{ title: "gone", page: 3 }]]]), "x.pdf"), []);
   assert.deepEqual(bookmarkParts(pages, new Map(), "x.pdf"), []);
 });
+
+test("a real manual's top-level bookmarks, as the engine reads them, cut it into parts that hold every page once", async (t) => {
+  const { makeCore } = await import("./pdfium.mjs");
+  const { existsSync, readFileSync } = await import("node:fs");
+  const core = await makeCore();
+  const file = "/usr/share/doc/libtasn1-doc/libtasn1.pdf";
+  if (!core) return t.skip("PDFium is not installed");
+  if (!existsSync(file)) return t.skip(`${file} is not on this machine`);
+  const { pages: n } = core.open("m", new Uint8Array(readFileSync(file)));
+  const top = core.outline("m", 100000, 0);
+  assert.ok(top.length >= 2 && top.every((b) => b.children.length === 0), "the top level alone");
+  assert.deepEqual(
+    top.map((b) => b.title),
+    core.outline("m").map((b) => b.title),
+  );
+  const pages = Array.from({ length: n }, (_, i) => ({ key: i + 1, src: "m", index: i }));
+  const parts = bookmarkParts(pages, new Map([["m", top]]), "libtasn1.pdf");
+  assert.equal(parts[0].from, 0);
+  assert.equal(parts.at(-1).to, n);
+  parts.forEach((p, k) => k && assert.equal(p.from, parts[k - 1].to));
+  assert.ok(parts.some((p) => p.name === "1 Introduction.pdf"), parts.map((p) => p.name).join(", "));
+  core.close("m");
+});

@@ -67,6 +67,8 @@ for (const theme of ["light", "dark"]) {
   await audit(`${theme} settings dialog`);
   document.getElementById("settings-dialog").close();
   document.getElementById("btn-split").click();
+  // It opens once the document's bookmarks are read.
+  for (let i = 0; i < 50 && !document.getElementById("split-dialog").open; i++) await sleep(50);
   await audit(`${theme} split dialog`);
   document.getElementById("split-dialog").close();
   // The tools' dialogs: properties, interleave (with its error shown), and

@@ -168,7 +168,7 @@ const ops = {
   // A source's document information ({title, author, subject, keywords}).
   meta: ({ src }) => core.meta(src),
   // A source's top-level bookmarks: [{title, page}] (page -1: none in it).
-  outline: ({ src }) => core.outline(src).map((n) => ({ title: n.title, page: n.away ? -1 : n.page })),
+  outline: ({ src }) => core.outline(src, 100000, 0).map((n) => ({ title: n.title, page: n.away ? -1 : n.page })),
   produce: async ({ pages, names, title, stream, info }, id) => {
     cancelled = false;
     const flow = new PieceFlow();

@@ -336,13 +336,13 @@ export class PdfCore {
 
   // The outline of a source as nodes {title, page, view, open, children},
   // and `away` ({file, page, view} or {uri}) for one that leaves the
-  // document.
-  outline(id, limit = 100000) {
+  // document; entries deeper than `deepest` (0: the top level) are left out.
+  outline(id, limit = 100000, deepest = 64) {
     const { doc } = this.source(id);
     const seen = new Set();
     const walk = (parent, depth) => {
       const out = [];
-      if (depth > 64) return out;
+      if (depth > deepest) return out;
       for (let bm = this.E.FPDFBookmark_GetFirstChild(doc, parent); bm; bm = this.E.FPDFBookmark_GetNextSibling(doc, bm)) {
         // A damaged outline may loop; each entry is read once.
         if (seen.has(bm) || seen.size >= limit) break;
