@@ -23,13 +23,18 @@ const T = {
     "Ouvrez un PDF pour commencer",
   ],
   emptyHint: [
-    "Scegli uno o più file con «Apri PDF…» oppure trascinali qui.",
-    "Choose one or more files with “Open PDF…” or drop them here.",
-    "Wählen Sie eine oder mehrere Dateien mit „PDF öffnen…“ oder ziehen Sie sie hierher.",
-    "Choisissez un ou plusieurs fichiers avec « Ouvrir un PDF… » ou déposez-les ici.",
+    "Scegli uno o più file con «Apri PDF…» oppure trascinali qui. Un’immagine JPEG o PNG diventa una pagina.",
+    "Choose one or more files with “Open PDF…” or drop them here. A JPEG or PNG image becomes a page.",
+    "Wählen Sie eine oder mehrere Dateien mit „PDF öffnen…“ oder ziehen Sie sie hierher. Ein JPEG- oder PNG-Bild wird eine Seite.",
+    "Choisissez un ou plusieurs fichiers avec « Ouvrir un PDF… » ou déposez-les ici. Une image JPEG ou PNG devient une page.",
   ],
   emptyDoc: ["Il documento non ha pagine.", "The document has no pages.", "Das Dokument hat keine Seiten.", "Le document n’a aucune page."],
-  dropHere: ["Rilascia i PDF per aprirli", "Drop the PDFs to open them", "PDFs zum Öffnen hier ablegen", "Déposez les PDF pour les ouvrir"],
+  dropHere: [
+    "Rilascia i PDF o le immagini per aprirli",
+    "Drop the PDFs or images to open them",
+    "PDFs oder Bilder zum Öffnen hier ablegen",
+    "Déposez les PDF ou les images pour les ouvrir",
+  ],
   docName: ["Nome del documento", "Document name", "Dokumentname", "Nom du document"],
   pages: [
     { one: "{n} pagina", other: "{n} pagine" },
