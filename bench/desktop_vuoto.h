@@ -1,7 +1,8 @@
 #pragma once
-// For benchmarks that call the bridge without a desktop: a save panel is
-// cancelled at once (the pending save is dropped unwritten), later() runs at
-// once, and nothing else happens.
+// For benchmarks that call the bridge without a desktop: the shared stand-in,
+// set so that a save panel is cancelled at once (the pending save is dropped
+// unwritten), the trash always works, later() runs at once, and nothing else
+// happens. The benchmarks run outside self-test mode.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -9,7 +10,6 @@
 
 #include "app/ambiente.h"
 #include "app/luoghi.h"
-#include "app/modo_selftest.h"
 #include "bridge/bridge.h"
 #include "bridge/desktop.h"
 #include "desktop_finto.h"
@@ -22,8 +22,6 @@ class DesktopVuoto : public DesktopFinto {
     rispostaPannello = std::optional<std::filesystem::path>();
     cestino = [](const std::filesystem::path&) -> Errore { return std::nullopt; };
     subito = true;
-    finestra = false;
-    web = false;
   }
 };
 
@@ -34,8 +32,7 @@ inline Messaggio messaggio(const std::string& name, Valore::Lista args) {
 // The bridge's settings as start-up makes them from these variables.
 inline ImpostazioniBridge impostazioniDa(std::map<std::string, std::string> variabili) {
   const Ambiente env(std::move(variabili));
-  return ImpostazioniBridge{luoghiDa(env), modoSelftestDa(env), "https://quibra.app",
-                            [] { return std::string("en"); }};
+  return ImpostazioniBridge{luoghiDa(env), "https://quibra.app", [] { return std::string("en"); }};
 }
 
 }  // namespace quibra

@@ -1,8 +1,9 @@
 #pragma once
 // What the bridge fuzz targets share: a scratch tree in memory (tmpfs when
 // there is one) standing in for the home and the self-test folder, so that
-// commands write only there; a fake desktop that answers at once; and a way
-// to send one body and collect its replies.
+// commands write only there; a bridge in self-test mode over the shared fake
+// desktops, answering at once; and a way to send one body and collect its
+// replies.
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -17,24 +18,14 @@
 
 #include "app/ambiente.h"
 #include "app/luoghi.h"
-#include "app/modo_selftest.h"
 #include "bridge/bridge.h"
-#include "bridge/desktop.h"
+#include "bridge/comandi_selftest.h"
 #include "desktop_finto.h"
+#include "desktop_selftest_finto.h"
 
 namespace quibra::fuzz {
 
 namespace fs = std::filesystem;
-
-// The shared stand-in, answering everything at once: a save panel is
-// cancelled, a snapshot is a PNG signature, input is played.
-class DesktopFinto : public quibra::DesktopFinto {
- public:
-  DesktopFinto() {
-    rispostaPannello = std::optional<fs::path>();
-    istantanea = Png{0x89, 'P', 'N', 'G'};
-  }
-};
 
 // Trees of earlier runs whose process is gone: libFuzzer ends without
 // running exit handlers, so each run clears what the ones before it left.
@@ -67,14 +58,41 @@ inline const fs::path& radice() {
   return r;
 }
 
+inline fs::path risultato() { return radice() / "risultato.json"; }
+
 // The bridge's settings as start-up makes them for a self-test run whose
 // result file lies in the scratch tree.
 inline ImpostazioniBridge impostazioni() {
-  const Ambiente env(
-      std::map<std::string, std::string>{{"QUIBRA_SELFTEST", (radice() / "risultato.json").string()}});
-  return ImpostazioniBridge{luoghiDa(env), modoSelftestDa(env), "https://quibra.app",
-                            [] { return std::string("en"); }};
+  const Ambiente env(std::map<std::string, std::string>{{"QUIBRA_SELFTEST", risultato().string()}});
+  return ImpostazioniBridge{luoghiDa(env), "https://quibra.app", [] { return std::string("en"); }};
 }
+
+// The bridge of a self-test run, with the self-test's commands added as the
+// shell adds them, over the shared stand-ins answering everything at once: a
+// save panel is cancelled, a snapshot is a PNG signature, input is played.
+struct Banco {
+  Banco() {
+    desktop.rispostaPannello = std::optional<fs::path>();
+    selftest.istantanea = DesktopSelftest::Png{0x89, 'P', 'N', 'G'};
+    bridge.aggiungiComandi(comandi);
+  }
+  Banco(const Banco&) = delete;
+  Banco& operator=(const Banco&) = delete;
+
+  // Sends one body; returns every reply it got, after the desktop's
+  // deferred work has run.
+  std::vector<Risposta> invia(const Messaggio& m) {
+    auto rs = std::make_shared<std::vector<Risposta>>();
+    bridge.ricevi(m, [rs](Risposta r) { rs->push_back(std::move(r)); });
+    desktop.eseguiTuttoDopo();
+    return *rs;
+  }
+
+  DesktopFinto desktop;
+  DesktopSelftestFinto selftest;
+  ComandiSelftest comandi{selftest, risultato()};
+  Bridge bridge{desktop, impostazioni()};
+};
 
 inline fs::path datiProva() { return radice() / "dati-prova"; }
 
@@ -86,15 +104,6 @@ inline void pulisci() {
     if (n != "home" && n != "data" && n != "config" && n != "dati-prova") fs::remove_all(e.path(), ec);
   }
   for (auto& e : fs::directory_iterator(datiProva(), ec)) fs::remove_all(e.path(), ec);
-}
-
-// Sends one body; returns every reply it got, after the desktop's deferred
-// work has run.
-inline std::vector<Risposta> invia(Bridge& b, DesktopFinto& d, const Messaggio& m) {
-  auto rs = std::make_shared<std::vector<Risposta>>();
-  b.ricevi(m, [rs](Risposta r) { rs->push_back(std::move(r)); });
-  d.eseguiTuttoDopo();
-  return *rs;
 }
 
 }  // namespace quibra::fuzz

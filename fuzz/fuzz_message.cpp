@@ -1,7 +1,7 @@
 // Page messages, the way they reach the bridge: each line of the input is one
 // body as JSON text, parsed, turned into the message value and dispatched to
-// a fresh bridge (one per input) with a fake desktop in self-test mode. Every
-// "@id" in a line is first replaced by the last save identifier the bridge
+// a fresh bridge (one per input) in self-test mode, over the fake desktops.
+// Every "@id" in a line is first replaced by the last save identifier the bridge
 // handed out, so that chunks, finishes and archive reads of a real pending
 // save are reached. Only the text-to-value step knows about JSON: pointing it
 // at another parser changes leggiValore alone.
@@ -144,8 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::create_directories(collegamento.parent_path(), ec);
   fs::create_symlink(fuori, collegamento, ec);
 
-  fuzz::DesktopFinto desk;
-  Bridge bridge(desk, fuzz::impostazioni());
+  fuzz::Banco banco;
   std::string id = "-";
   std::string_view resto(reinterpret_cast<const char*>(data), size);
   while (!resto.empty()) {
@@ -160,14 +159,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto letto = valoreDaTestoJson(riga, kMaxCorpoJson, kBudgetProva);
     if (v && letto && contaValori(j) > kBudgetProva) std::abort();
     if (!letto) {
-      auto risposte = fuzz::invia(bridge, desk, Valore());
+      auto risposte = banco.invia(Valore());
       if (risposte.size() != 1 || risposte.front() != Risposta::conErrore("bad message")) std::abort();
     }
     if (!v) continue;
     auto corpo = leggiCorpo(*v);
     verificaModello(j, corpo);
 
-    auto risposte = fuzz::invia(bridge, desk, *v);
+    auto risposte = banco.invia(*v);
     if (risposte.size() != 1) std::abort();
     const Risposta& r = risposte.front();
     verificaRisposta(r, segreto64);
@@ -181,10 +180,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  for (const auto& n : desk.proposti)
+  for (const auto& n : banco.desktop.proposti)
     if (!sicuroPerNome(n)) std::abort();
   const std::string cartella = "file://" + fuzz::datiProva().string();
-  for (const auto& u : desk.aperti)
+  for (const auto& u : banco.desktop.aperti)
     if (!u.starts_with("https://quibra.app/") && !u.starts_with("mailto:") && !u.starts_with(cartella))
       std::abort();
   if (!fs::exists(fuori, ec) || !fs::exists(vicino, ec) || !fs::is_symlink(collegamento, ec)) std::abort();

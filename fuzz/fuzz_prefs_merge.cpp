@@ -47,10 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fs::path file = fuzz::impostazioni().luoghi.prefsFile;
   std::ofstream(file, std::ios::binary) << salvato;
 
-  fuzz::DesktopFinto desk;
-  Bridge bridge(desk, fuzz::impostazioni());
-  auto rs = fuzz::invia(bridge, desk,
-                        Valore::oggetto({{"name", "prefs_merge"}, {"args", Valore::Lista{modifiche}}}));
+  fuzz::Banco banco;
+  auto rs = banco.invia(Valore::oggetto({{"name", "prefs_merge"}, {"args", Valore::Lista{modifiche}}}));
   if (rs.size() != 1) std::abort();
   const std::string dopo = leggi(file);
 

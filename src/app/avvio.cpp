@@ -51,7 +51,7 @@ ImpostazioniServer ValoriAvvio::impostazioniServer() const {
   return ImpostazioniServer{gettone, CSP, mimeTypes, pagine()};
 }
 
-Errore avvio(const fs::path& resources, char** environ_, std::string scriptPagina, ValoriAvvio& v) {
+Errore avvio(const fs::path& resources, char** environ_, const ScriptPagina& scriptPagina, ValoriAvvio& v) {
   // 1. The web root for web-root mode.
   v.appRoot = resources / "app" / "";
   // 2. The environment map; a distribution build ignores the environment.
@@ -76,7 +76,7 @@ Errore avvio(const fs::path& resources, char** environ_, std::string scriptPagin
   v.mimeTypes = tabellaMime();
   // 10-11.
   v.siteBase = sceltaSiteBase(v.env);
-  v.bridgeJS = std::move(scriptPagina);
+  if (scriptPagina) v.bridgeJS = scriptPagina(v.selftest);
   return std::nullopt;
 }
 

@@ -26,10 +26,6 @@ const std::vector<std::pair<std::string_view, Bridge::Comando>>& Bridge::elenco(
       {"prefs_save", &Bridge::prefsSave},
       {"prefs_merge", &Bridge::prefsMerge},
       {"open_url", &Bridge::openUrl},
-      {"selftest_done", &Bridge::selftestDone},
-      {"selftest_log", &Bridge::selftestLog},
-      {"selftest_snapshot", &Bridge::selftestSnapshot},
-      {"selftest_input", &Bridge::selftestInput},
   };
   return e;
 }
@@ -58,9 +54,11 @@ void Bridge::ricevi(const Messaggio& body, Rispondi reply) {
   auto corpo = leggiCorpo(body);
   if (!corpo) return una(Risposta::conErrore("bad message"));
   auto it = tabella().find(corpo->name);
-  if (it == tabella().end()) return una(Risposta::conErrore("unknown"));
   try {
-    (this->*(it->second))(corpo->args, una);
+    if (it != tabella().end())
+      (this->*(it->second))(corpo->args, una);
+    else if (!altri_ || !altri_->esegui(corpo->name, corpo->args, una))
+      una(Risposta::conErrore("unknown"));
   } catch (const std::bad_alloc&) {
     una(Risposta::conErrore(std::strerror(ENOMEM)));
   } catch (const std::exception& e) {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/luoghi.h"
-#include "app/modo_selftest.h"
 #include "bridge/desktop.h"
 #include "bridge/documento.h"
 #include "bridge/messaggio.h"
@@ -22,14 +21,26 @@ namespace quibra {
 // is asked for when a command needs it, because the shell changes it later.
 struct ImpostazioniBridge {
   Luoghi luoghi;
-  ModoSelftest selftest;
   std::string siteBase;
   std::function<std::string()> uiLang = [] { return std::string("en"); };
 };
 
-class Bridge {
+// Commands beyond the page's own, which the shell adds only when it runs
+// them (the self-test's, in self-test mode). The bridge looks a name up here
+// after its own table, and answers for them as for its own: once, failures
+// included.
+class AltriComandi {
  public:
   using Rispondi = std::function<void(Risposta)>;
+
+  virtual ~AltriComandi() = default;
+  // Runs the command named `nome`; false, with nothing run, when none has that name.
+  [[nodiscard]] virtual bool esegui(std::string_view nome, const Argomenti& a, Rispondi& r) = 0;
+};
+
+class Bridge {
+ public:
+  using Rispondi = AltriComandi::Rispondi;
 
   Bridge(Desktop& desktop, ImpostazioniBridge impostazioni)
       : desktop_(desktop), impostazioni_(std::move(impostazioni)) {}
@@ -41,7 +52,11 @@ class Bridge {
   // input). Failures never escape; they become the reply.
   void ricevi(const Messaggio& body, Rispondi reply);
 
-  // The page's command names, in the order the page script defines them.
+  // Adds commands looked up after the page's own; they must outlive the
+  // bridge. The page script must list their names too (paginaScript).
+  void aggiungiComandi(AltriComandi& altri) { altri_ = &altri; }
+
+  // The page's own command names, in the order the page script defines them.
   static std::vector<std::string_view> nomiComandi();
 
   // Saves still pending (begun and not yet finished).
@@ -79,16 +94,12 @@ class Bridge {
   void prefsMerge(const Argomenti& a, Rispondi& r);
   // External links.
   void openUrl(const Argomenti& a, Rispondi& r);
-  // Self-test.
-  void selftestDone(const Argomenti& a, Rispondi& r);
-  void selftestLog(const Argomenti& a, Rispondi& r);
-  void selftestSnapshot(const Argomenti& a, Rispondi& r);
-  void selftestInput(const Argomenti& a, Rispondi& r);
 
   const Luoghi& luoghi() const { return impostazioni_.luoghi; }
 
   Desktop& desktop_;
   const ImpostazioniBridge impostazioni_;
+  AltriComandi* altri_ = nullptr;
   std::unordered_map<std::string, PendingSave> parts;
 };
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bridge/desktop.h"
+#include "bridge/desktop_selftest.h"
 
 namespace quibra {
 

@@ -1,6 +1,7 @@
 #include "bridge/script_pagina.h"
 
 #include "bridge/bridge.h"
+#include "bridge/comandi_selftest.h"
 #include "bridge/messaggio.h"
 
 namespace quibra {
@@ -90,6 +91,13 @@ std::string paginaScript(const std::vector<std::string_view>& comandi) {
 )JS";
 }
 
-std::string paginaScript() { return paginaScript(Bridge::nomiComandi()); }
+std::vector<std::string_view> comandiDellaPagina(const ModoSelftest& modo) {
+  auto nomi = Bridge::nomiComandi();
+  if (modo.attivo)
+    for (auto n : ComandiSelftest::nomiComandi()) nomi.push_back(n);
+  return nomi;
+}
+
+std::string paginaScript(const ModoSelftest& modo) { return paginaScript(comandiDellaPagina(modo)); }
 
 }  // namespace quibra

@@ -5,11 +5,19 @@
 #include <string_view>
 #include <vector>
 
+#include "app/modo_selftest.h"
+
 namespace quibra {
 
-// Over the given command names (the bridge's own list by default).
+// The commands the page script defines in this mode: the page's own, and in
+// self-test mode the self-test's after them (the shell adds their table to
+// the bridge then).
+std::vector<std::string_view> comandiDellaPagina(const ModoSelftest& modo);
+
+// Over the given command names.
 std::string paginaScript(const std::vector<std::string_view>& comandi);
-std::string paginaScript();
+// Over comandiDellaPagina(modo).
+std::string paginaScript(const ModoSelftest& modo);
 
 // JavaScript expression whose value is a function (body, limite) giving the
 // body's JSON text, or null when it would be longer than `limite`, would hold

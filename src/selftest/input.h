@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "bridge/desktop.h"
+#include "bridge/desktop_selftest.h"
 
 namespace quibra {
 

@@ -2,18 +2,20 @@
 
 #include <cairo.h>
 
+#include <memory>
+
 namespace quibra {
 
-void istantanea(WebKitWebView* web, Desktop::Istantanea done) {
+void istantanea(WebKitWebView* web, DesktopSelftest::Istantanea done) {
   if (!web) {
     done(std::nullopt, std::nullopt);
     return;
   }
-  auto* cb = new Desktop::Istantanea(std::move(done));
+  auto* cb = new DesktopSelftest::Istantanea(std::move(done));
   webkit_web_view_get_snapshot(
       web, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
       [](GObject* src, GAsyncResult* res, gpointer data) {
-        std::unique_ptr<Desktop::Istantanea> cb(static_cast<Desktop::Istantanea*>(data));
+        std::unique_ptr<DesktopSelftest::Istantanea> cb(static_cast<DesktopSelftest::Istantanea*>(data));
         GError* err = nullptr;
         cairo_surface_t* s = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(src), res, &err);
         if (!s) {
@@ -23,11 +25,11 @@ void istantanea(WebKitWebView* web, Desktop::Istantanea done) {
           (*cb)(std::nullopt, msg);
           return;
         }
-        Desktop::Png png;
+        DesktopSelftest::Png png;
         cairo_status_t st = cairo_surface_write_to_png_stream(
             s,
             [](void* closure, const unsigned char* data, unsigned int len) -> cairo_status_t {
-              auto* out = static_cast<Desktop::Png*>(closure);
+              auto* out = static_cast<DesktopSelftest::Png*>(closure);
               out->insert(out->end(), data, data + len);
               return CAIRO_STATUS_SUCCESS;
             },

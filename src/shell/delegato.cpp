@@ -13,9 +13,8 @@ AppDelegate::AppDelegate(const ValoriAvvio& valori, GtkApplication* app)
       uiLang_(valori.uiLang),
       server_(valori.impostazioniServer()),
       tema_(valori.luoghi.prefsFile),
-      desktop_(finestra_, vista_, uscita_),
-      bridge_(desktop_, ImpostazioniBridge{valori.luoghi, valori.selftest, valori.siteBase,
-                                           [this] { return uiLang_; }}),
+      desktop_(finestra_),
+      bridge_(desktop_, ImpostazioniBridge{valori.luoghi, valori.siteBase, [this] { return uiLang_; }}),
       vista_(valori, bridge_,
              {[this] { return finestra_.finestra(); }, [this] { return uiLang_; },
               [this] { paginaCaricata(); }, [this] { nonParte(); }}),
@@ -29,6 +28,15 @@ AppDelegate::AppDelegate(const ValoriAvvio& valori, GtkApplication* app)
                 }),
       uscita_(app, {[this] { return finestra_.finestra(); }, [this] { return vista_.vista(); },
                     [this] { return uiLang_; }}) {
+  // The page script lists the self-test's commands in the same case
+  // (comandiDellaPagina).
+  if (valori.selftest.attivo) {
+    desktopSelftest_.emplace(DesktopSelftestGtk::Legami{[this] { return finestra_.finestra(); },
+                                                        [this] { return vista_.vista(); },
+                                                        [this] { uscita_.richiediUscita(); }});
+    comandiSelftest_.emplace(*desktopSelftest_, valori.selftest.risultato);
+    bridge_.aggiungiComandi(*comandiSelftest_);
+  }
   g_signal_connect(
       app, "startup",
       G_CALLBACK(+[](GApplication*, gpointer self) { static_cast<AppDelegate*>(self)->avvia(); }), this);

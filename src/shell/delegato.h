@@ -5,10 +5,13 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/avvio.h"
 #include "bridge/bridge.h"
+#include "bridge/comandi_selftest.h"
+#include "selftest/desktop_selftest_gtk.h"
 #include "server/local_server.h"
 #include "shell/desktop_gtk.h"
 #include "shell/finestra.h"
@@ -44,9 +47,13 @@ class AppDelegate {
   std::string uiLang_;
   LocalServer server_;
   Tema tema_;
-  // The bridge's desktop acts on the window, the view and the quit path,
-  // built below; it keeps only references to them.
+  // The bridge's desktop acts on the window, built below; it keeps only a
+  // reference to it.
   DesktopGtk desktop_;
+  // Only in self-test mode: the self-test's commands, added to the bridge,
+  // and their desktop (the window, the view and the quit path).
+  std::optional<DesktopSelftestGtk> desktopSelftest_;
+  std::optional<ComandiSelftest> comandiSelftest_;
   Bridge bridge_;
   VistaWeb vista_;
   Finestra finestra_;

@@ -3,11 +3,7 @@
 #include <gio/gio.h>
 
 #include "bridge/sistema.h"
-#include "selftest/input.h"
-#include "selftest/istantanea.h"
 #include "shell/finestra.h"
-#include "shell/uscita.h"
-#include "shell/vista_web.h"
 
 namespace quibra {
 
@@ -66,8 +62,6 @@ Errore DesktopGtk::trash(const std::filesystem::path& file) { return spostaNelCe
 
 void DesktopGtk::refreshTheme() { finestra_.aggiornaTema(); }
 
-void DesktopGtk::quit() { uscita_.richiediUscita(); }
-
 void DesktopGtk::later(std::function<void()> fn) {
   auto* p = new std::function<void()>(std::move(fn));
   g_idle_add_full(
@@ -77,15 +71,6 @@ void DesktopGtk::later(std::function<void()> fn) {
         return G_SOURCE_REMOVE;
       },
       p, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
-bool DesktopGtk::hasWindow() const { return finestra_.finestra() != nullptr; }
-bool DesktopGtk::hasWebView() const { return vista_.vista() != nullptr; }
-
-void DesktopGtk::snapshot(Istantanea done) { istantanea(vista_.vista(), std::move(done)); }
-
-void DesktopGtk::playInput(std::vector<InputEvent> events, std::function<void()> done) {
-  riproduciInput(finestra_.finestra(), vista_.vista(), std::move(events), std::move(done));
 }
 
 }  // namespace quibra

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
   }
   // The values live until the process ends: the server's threads read them.
   static ValoriAvvio valori;
-  if (auto err = avvio(*res, environ, paginaScript(), valori)) {
+  if (auto err = avvio(
+          *res, environ, [](const ModoSelftest& m) { return paginaScript(m); }, valori)) {
     std::fprintf(stderr, "%s\n", err->c_str());
     return 1;
   }

@@ -1,8 +1,9 @@
-// The page script, the web app's mock host and the dispatch table name the
-// same commands: the bridge's list.
+// The page script, the web app's mock host and the dispatch tables name the
+// same commands: the bridge's list, and in self-test mode the self-test's.
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include "bridge/messaggio.h"
 #include "bridge/script_pagina.h"
@@ -11,30 +12,78 @@
 namespace quibra::test {
 namespace {
 
-std::set<std::string> elenco() {
-  std::set<std::string> s;
-  for (auto n : Bridge::nomiComandi()) s.emplace(n);
-  return s;
+std::set<std::string> insieme(const std::vector<std::string_view>& nomi) {
+  return std::set<std::string>(nomi.begin(), nomi.end());
+}
+
+std::set<std::string> elenco() { return insieme(Bridge::nomiComandi()); }
+
+ModoSelftest inSelftest() {
+  ModoSelftest m;
+  m.attivo = true;
+  m.risultato = "/nonexistent/out.json";
+  return m;
 }
 
 TEST(Comandi, EveryListedCommandIsDispatchedAndOnlyThose) {
   FakeDesktop desk;
-  Bridge bridge(desk, ImpostazioniBridge{});
-  EXPECT_EQ(elenco().size(), Bridge::nomiComandi().size()) << "a name listed twice";
-  for (const auto& n : elenco()) {
-    auto rs = inviaAsync(bridge, msg(n));
-    for (const auto& r : *rs) EXPECT_NE(r, Risposta::conErrore("unknown")) << n;
+  DesktopSelftestFinto prova;
+  for (const ModoSelftest& modo : {ModoSelftest{}, inSelftest()}) {
+    SCOPED_TRACE(modo.attivo ? "self-test" : "normal");
+    Bridge bridge(desk, ImpostazioniBridge{});
+    ComandiSelftest selftest(prova, modo.risultato);
+    if (modo.attivo) bridge.aggiungiComandi(selftest);
+    const auto nomi = comandiDellaPagina(modo);
+    EXPECT_EQ(insieme(nomi).size(), nomi.size()) << "a name listed twice";
+    for (const auto& n : insieme(nomi)) {
+      auto rs = inviaAsync(bridge, msg(n));
+      for (const auto& r : *rs) EXPECT_NE(r, Risposta::conErrore("unknown")) << n;
+    }
+    EXPECT_EQ(invia(bridge, msg("not_a_command")), Risposta::conErrore("unknown"));
+    if (!modo.attivo) {
+      for (auto n : ComandiSelftest::nomiComandi())
+        EXPECT_EQ(invia(bridge, msg(std::string(n))), Risposta::conErrore("unknown")) << n;
+    }
   }
-  EXPECT_EQ(invia(bridge, msg("not_a_command")), Risposta::conErrore("unknown"));
+  EXPECT_EQ(comandiDellaPagina(ModoSelftest{}), Bridge::nomiComandi());
+}
+
+// An added command is answered as the page's own are: a failure it throws
+// becomes its one reply.
+TEST(Comandi, AddedCommandsAnswerOnceAsTheBridgesOwn) {
+  struct Prova : AltriComandi {
+    bool esegui(std::string_view nome, const Argomenti&, Rispondi& r) override {
+      if (nome == "lancia") throw std::runtime_error("boom");
+      if (nome != "due") return false;
+      r(Risposta::vero());
+      r(Risposta::conErrore("again"));
+      return true;
+    }
+  } altri;
+  FakeDesktop desk;
+  Bridge bridge(desk, ImpostazioniBridge{});
+  bridge.aggiungiComandi(altri);
+  EXPECT_EQ(invia(bridge, msg("lancia")), Risposta::conErrore("boom"));
+  EXPECT_EQ(invia(bridge, msg("due")), Risposta::vero());
+  EXPECT_EQ(invia(bridge, msg("nessuno")), Risposta::conErrore("unknown"));
 }
 
 TEST(Comandi, PageScriptDefinesTheListedCommands) {
-  const std::string js = paginaScript();
-  for (const auto& n : elenco()) EXPECT_NE(js.find("\"" + n + "\""), std::string::npos) << n;
-  EXPECT_NE(
-      paginaScript({"save_begin", "prefs_load"}).find("for (const n of [\"save_begin\", \"prefs_load\"])"),
-      std::string::npos);
+  const std::string normale = paginaScript(ModoSelftest{});
+  const std::string selftest = paginaScript(inSelftest());
+  for (const auto& n : elenco()) {
+    EXPECT_NE(normale.find("\"" + n + "\""), std::string::npos) << n;
+    EXPECT_NE(selftest.find("\"" + n + "\""), std::string::npos) << n;
+  }
+  for (auto n : ComandiSelftest::nomiComandi()) {
+    EXPECT_EQ(normale.find(n), std::string::npos) << n;
+    EXPECT_NE(selftest.find("\"" + std::string(n) + "\""), std::string::npos) << n;
+  }
+  EXPECT_NE(paginaScript(std::vector<std::string_view>{"save_begin", "prefs_load"})
+                .find("for (const n of [\"save_begin\", \"prefs_load\"])"),
+            std::string::npos);
   // The body { name, args } travels as JSON text under the bridge's key.
+  const std::string& js = normale;
   EXPECT_NE(js.find("window.webkit.messageHandlers.quibra.postMessage({ [chiave]: serializza({ name, args }, "
                     "limite) })"),
             std::string::npos);
@@ -62,6 +111,7 @@ TEST(Comandi, MockHostOfTheWebAppOffersTheListedCommands) {
                         nome.find_first_not_of("abcdefghijklmnopqrstuvwxyz_") == std::string::npos;
     if (parola) offerti.insert(nome);
   }
+  // It stands in for the host outside self-test mode.
   EXPECT_EQ(offerti, elenco());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Shared test scaffolding: a fake desktop, a temporary folder per test, a
-// bridge built from a test's own environment as start-up builds it, and a way
-// to send a message and collect its one reply.
+// Shared test scaffolding: fake desktops, a temporary folder per test, a
+// bridge built from a test's own environment as start-up builds it (with the
+// self-test's commands in self-test mode), and a way to send a message and
+// collect its one reply.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -17,19 +18,21 @@
 #include "../base/b64_riferimento.h"
 #include "app/ambiente.h"
 #include "bridge/bridge.h"
+#include "bridge/comandi_selftest.h"
 #include "bridge/desktop.h"
 #include "bridge/messaggio.h"
 #include "bridge/risposta.h"
 #include "bridge/script_pagina.h"
 #include "bridge/sistema.h"
 #include "desktop_finto.h"
+#include "desktop_selftest_finto.h"
 
 namespace quibra::test {
 
 namespace fs = std::filesystem;
 
 // The shared stand-in with the real GIO trash (inside the scratch home);
-// panels, snapshots, input and later() wait for the test.
+// panels and later() wait for the test.
 class FakeDesktop : public DesktopFinto {
  public:
   FakeDesktop() {
@@ -79,21 +82,28 @@ inline std::vector<std::string> fileIn(const fs::path& dir) {
   return v;
 }
 
-// The bridge under test, built from the test's environment as start-up would
-// build it; built afresh when the test changes that environment, as a new
+// The bridge under test, built from the test's environment as start-up and
+// the shell would build it: in self-test mode with the self-test's commands
+// added. Built afresh when the test changes that environment, as a new
 // launch would be.
 class BridgeDiProva {
  public:
-  BridgeDiProva(Desktop& desk, const std::map<std::string, std::string>& env, const std::string& siteBase,
-                const std::string& uiLang)
-      : desk_(desk), env_(env), siteBase_(siteBase), uiLang_(uiLang) {}
+  BridgeDiProva(Desktop& desk, DesktopSelftest& prova, const std::map<std::string, std::string>& env,
+                const std::string& siteBase, const std::string& uiLang)
+      : desk_(desk), prova_(prova), env_(env), siteBase_(siteBase), uiLang_(uiLang) {}
   Bridge& get() {
     if (!b_ || usato_ != env_ || base_ != siteBase_) {
       usato_ = env_;
       base_ = siteBase_;
+      b_.reset();
+      comandi_.reset();
       const Ambiente a(env_);
-      b_ = std::make_unique<Bridge>(
-          desk_, ImpostazioniBridge{luoghiDa(a), modoSelftestDa(a), siteBase_, [this] { return uiLang_; }});
+      b_ = std::make_unique<Bridge>(desk_,
+                                    ImpostazioniBridge{luoghiDa(a), siteBase_, [this] { return uiLang_; }});
+      if (const ModoSelftest modo = modoSelftestDa(a); modo.attivo) {
+        comandi_ = std::make_unique<ComandiSelftest>(prova_, modo.risultato);
+        b_->aggiungiComandi(*comandi_);
+      }
     }
     return *b_;
   }
@@ -103,11 +113,13 @@ class BridgeDiProva {
 
  private:
   Desktop& desk_;
+  DesktopSelftest& prova_;
   const std::map<std::string, std::string>& env_;
   const std::string& siteBase_;
   const std::string& uiLang_;
   std::map<std::string, std::string> usato_;
   std::string base_;
+  std::unique_ptr<ComandiSelftest> comandi_;  // outlives the bridge that uses it
   std::unique_ptr<Bridge> b_;
 };
 
@@ -129,10 +141,11 @@ class BridgeTest : public ::testing::Test {
 
   fs::path dir;
   FakeDesktop desk;
+  DesktopSelftestFinto prova;
   std::map<std::string, std::string> env;
   std::string siteBase = "https://quibra.app";
   std::string uiLang = "en";
-  BridgeDiProva bridge{desk, env, siteBase, uiLang};
+  BridgeDiProva bridge{desk, prova, env, siteBase, uiLang};
 };
 
 }  // namespace quibra::test

@@ -1,10 +1,14 @@
-// Prints the bridge's page commands, one per line, so that tests outside C++
-// (the end-to-end page checks) compare with the one list.
+// Prints the commands the page script defines in self-test mode, one per
+// line, so that tests outside C++ (the end-to-end page checks, which run in
+// that mode) compare with the one list.
 #include <cstdio>
 
-#include "bridge/bridge.h"
+#include "bridge/script_pagina.h"
 
 int main() {
-  for (auto n : quibra::Bridge::nomiComandi()) std::printf("%.*s\n", static_cast<int>(n.size()), n.data());
+  quibra::ModoSelftest selftest;
+  selftest.attivo = true;
+  for (auto n : quibra::comandiDellaPagina(selftest))
+    std::printf("%.*s\n", static_cast<int>(n.size()), n.data());
   return 0;
 }

@@ -17,8 +17,24 @@ class SelftestTest : public BridgeTest {
   fs::path risultato;
 };
 
+TEST_F(SelftestTest, TheCommandsExistOnlyInSelftestMode) {
+  const std::pair<const char*, const char*> casi[] = {{"selftest_done", "{}"},
+                                                      {"selftest_log", "fuori"},
+                                                      {"selftest_snapshot", "x"},
+                                                      {"selftest_input", "[]"}};
+  for (const auto& [nome, arg] : casi)
+    EXPECT_EQ(invia(bridge, msg(nome, {arg})), Risposta::conErrore("unknown")) << nome;
+  EXPECT_EQ(prova.uscite, 0);
+  EXPECT_TRUE(prova.istantanee.empty());
+  EXPECT_TRUE(prova.input.empty());
+  attiva();
+  for (const auto& [nome, arg] : casi)
+    for (const auto& r : *inviaAsync(bridge, msg(nome, {arg})))
+      EXPECT_NE(r, Risposta::conErrore("unknown")) << nome;
+  EXPECT_EQ(fileIn(dir / "run"), (std::vector<std::string>{"out.json", "out.json.log"}));
+}
+
 TEST_F(SelftestTest, LogAppendsLinesAndCreatesTheFile) {
-  EXPECT_EQ(invia(bridge, msg("selftest_log", {"fuori"})), Risposta::vero());
   attiva();
   EXPECT_EQ(invia(bridge, msg("selftest_log", {"a"})), Risposta::vero());
   EXPECT_EQ(invia(bridge, msg("selftest_log", {"b"})), Risposta::vero());
@@ -38,28 +54,28 @@ TEST_F(SelftestTest, LogKeepsWhatWasThere) {
 }
 
 TEST_F(SelftestTest, DoneWritesTheResultRepliesThenQuits) {
-  EXPECT_EQ(invia(bridge, msg("selftest_done", {"{}"})), Risposta::vero());
-  EXPECT_TRUE(desk.dopo.empty());
   attiva();
   scrivi(risultato, "old result that is longer");
-  EXPECT_EQ(invia(bridge, msg("selftest_done", {"{\"ok\":true}"})), Risposta::vero());
+  // The page has its reply before the quit is asked for.
+  std::vector<int> usciteAllaRisposta;
+  bridge.ricevi(msg("selftest_done", {"{\"ok\":true}"}), [&](Risposta r) {
+    EXPECT_EQ(r, Risposta::vero());
+    usciteAllaRisposta.push_back(prova.uscite);
+  });
+  EXPECT_EQ(usciteAllaRisposta, std::vector{0});
+  EXPECT_EQ(prova.uscite, 1);
   EXPECT_EQ(leggi(risultato), "{\"ok\":true}");
-  EXPECT_EQ(desk.uscite, 0);  // the quit is a later task: the reply went first
-  desk.eseguiDopo();
-  EXPECT_EQ(desk.uscite, 1);
   // A result that cannot be written still replies true and quits.
   env["QUIBRA_SELFTEST"] = (dir / "no" / "out.json").string();
   EXPECT_EQ(invia(bridge, msg("selftest_done", {"x"})), Risposta::vero());
-  desk.eseguiDopo();
-  EXPECT_EQ(desk.uscite, 2);
+  EXPECT_EQ(prova.uscite, 2);
 }
 
-TEST_F(SelftestTest, SnapshotPreconditions) {
-  EXPECT_EQ(invia(bridge, msg("selftest_snapshot", {"x"})), Risposta::conErrore("no"));
+TEST_F(SelftestTest, SnapshotWantsTheWebView) {
   attiva();
-  desk.web = false;
+  prova.web = false;
   EXPECT_EQ(invia(bridge, msg("selftest_snapshot", {"x"})), Risposta::conErrore("no"));
-  EXPECT_TRUE(desk.istantanee.empty());
+  EXPECT_TRUE(prova.istantanee.empty());
 }
 
 TEST_F(SelftestTest, SnapshotWritesThePngBesideTheResult) {
@@ -68,13 +84,13 @@ TEST_F(SelftestTest, SnapshotWritesThePngBesideTheResult) {
   auto b = inviaAsync(bridge, msg("selftest_snapshot"));
   auto c = inviaAsync(bridge, msg("selftest_snapshot", {"errore"}));
   auto d = inviaAsync(bridge, msg("selftest_snapshot", {"niente"}));
-  ASSERT_EQ(desk.istantanee.size(), 4u);
+  ASSERT_EQ(prova.istantanee.size(), 4u);
   EXPECT_TRUE(a->empty());  // the reply comes from the completion
-  Desktop::Png png{0x89, 'P', 'N', 'G', 0, 1};
-  desk.istantanee[0](png, std::nullopt);
-  desk.istantanee[1](png, std::nullopt);
-  desk.istantanee[2](std::nullopt, "There was an error creating the snapshot");
-  desk.istantanee[3](std::nullopt, std::nullopt);
+  DesktopSelftest::Png png{0x89, 'P', 'N', 'G', 0, 1};
+  prova.istantanee[0](png, std::nullopt);
+  prova.istantanee[1](png, std::nullopt);
+  prova.istantanee[2](std::nullopt, "There was an error creating the snapshot");
+  prova.istantanee[3](std::nullopt, std::nullopt);
   EXPECT_EQ(*a, std::vector{Risposta::diTesto((dir / "run" / "step_1.png").string())});
   EXPECT_EQ(*b, std::vector{Risposta::diTesto((dir / "run" / ".png").string())});
   EXPECT_EQ(*c, std::vector{Risposta::conErrore("There was an error creating the snapshot")});
@@ -85,34 +101,33 @@ TEST_F(SelftestTest, SnapshotWritesThePngBesideTheResult) {
 TEST_F(SelftestTest, SnapshotWriteErrorIsTheSystemText) {
   env["QUIBRA_SELFTEST"] = (dir / "no" / "out.json").string();
   auto r = inviaAsync(bridge, msg("selftest_snapshot", {"x"}));
-  desk.istantanee.at(0)(Desktop::Png{1}, std::nullopt);
+  prova.istantanee.at(0)(DesktopSelftest::Png{1}, std::nullopt);
   EXPECT_EQ(*r, std::vector{Risposta::conErrore("No such file or directory")});
 }
 
 TEST_F(SelftestTest, InputPreconditions) {
-  EXPECT_EQ(invia(bridge, msg("selftest_input", {"[]"})), Risposta::conErrore("no"));
   attiva();
   for (const char* cattivo : {"", "x", "{}", "[1]", "[{\"t\":\"click\"},2]", "[[]]", "\"[]\""})
     EXPECT_EQ(invia(bridge, msg("selftest_input", {cattivo})), Risposta::conErrore("no")) << cattivo;
-  desk.finestra = false;
+  prova.finestra = false;
   EXPECT_EQ(invia(bridge, msg("selftest_input", {"[]"})), Risposta::conErrore("no"));
-  desk.finestra = true;
-  desk.web = false;
+  prova.finestra = true;
+  prova.web = false;
   EXPECT_EQ(invia(bridge, msg("selftest_input", {"[]"})), Risposta::conErrore("no"));
-  EXPECT_TRUE(desk.input.empty());
+  EXPECT_TRUE(prova.input.empty());
 }
 
 TEST_F(SelftestTest, InputRepliesAfterThePlayerIsDone) {
   attiva();
   auto r = inviaAsync(bridge, msg("selftest_input", {R"([{"t":"click","x":10,"y":20}])"}));
-  ASSERT_EQ(desk.input.size(), 1u);
-  EXPECT_EQ(desk.input[0].size(), 2u);
+  ASSERT_EQ(prova.input.size(), 1u);
+  EXPECT_EQ(prova.input[0].size(), 2u);
   EXPECT_TRUE(r->empty());
-  desk.inputFatto[0]();
+  prova.inputFatto[0]();
   EXPECT_EQ(*r, std::vector{Risposta::vero()});
   auto vuoto = inviaAsync(bridge, msg("selftest_input", {"[]"}));
-  EXPECT_TRUE(desk.input.at(1).empty());
-  desk.inputFatto[1]();
+  EXPECT_TRUE(prova.input.at(1).empty());
+  prova.inputFatto[1]();
   EXPECT_EQ(*vuoto, std::vector{Risposta::vero()});
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The one stand-in for the desktop that tests, fuzz targets and benchmarks
 // give the bridge: it records what the bridge asks of it and answers either
-// at once or when the caller says, as each set-up chooses.
+// at once or when the caller says, as each set-up chooses. The self-test
+// commands' desktop has its own (desktop_selftest_finto.h).
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -31,22 +32,13 @@ class DesktopFinto : public Desktop {
   };
   // later() runs its task at once instead of queueing it in `dopo`.
   bool subito = false;
-  bool finestra = true;
-  bool web = true;
-  // Set: a snapshot answers at once with it and input is played at once;
-  // unset: both wait in `istantanee` and `inputFatto`.
-  std::optional<Png> istantanea;
 
   std::vector<Pannello> pannelli;     // panels still waiting
   std::vector<std::string> proposti;  // the name every panel offered
   std::vector<std::string> aperti;    // URIs opened
   std::vector<std::filesystem::path> cestinati;
   int temi = 0;
-  int uscite = 0;
   std::vector<std::function<void()>> dopo;
-  std::vector<Istantanea> istantanee;
-  std::vector<std::vector<InputEvent>> input;
-  std::vector<std::function<void()>> inputFatto;
 
   void savePanel(const std::string& nome, const std::optional<std::filesystem::path>& cartella,
                  const std::optional<std::string>& tipo, Scelta scelta) override {
@@ -60,21 +52,9 @@ class DesktopFinto : public Desktop {
     return cestino(file);
   }
   void refreshTheme() override { ++temi; }
-  void quit() override { ++uscite; }
   void later(std::function<void()> fn) override {
     if (subito) return fn();
     dopo.push_back(std::move(fn));
-  }
-  bool hasWindow() const override { return finestra; }
-  bool hasWebView() const override { return web; }
-  void snapshot(Istantanea fatto) override {
-    if (istantanea) return fatto(*istantanea, std::nullopt);
-    istantanee.push_back(std::move(fatto));
-  }
-  void playInput(std::vector<InputEvent> ev, std::function<void()> fatto) override {
-    input.push_back(std::move(ev));
-    if (istantanea) return fatto();
-    inputFatto.push_back(std::move(fatto));
   }
 
   // Runs the tasks queued so far (not those they queue).

@@ -1,4 +1,5 @@
-// A stand-in for the desktop host's page interface, for trying the page in a
+// A stand-in for the desktop host's page interface as it is outside self-test
+// mode (the self-test commands exist only in that mode), for trying the page in a
 // plain browser (load it before the page, e.g. as a browser automation init
 // script). It keeps the bridge's reply convention: one promise per call,
 // rejected with the host's error words. Preferences, saved files and the
@@ -116,10 +117,6 @@
       return true;
     },
     open_url: async () => true,
-    selftest_done: async () => true,
-    selftest_log: async () => true,
-    selftest_snapshot: async () => fail("no"),
-    selftest_input: async () => fail("no"),
   };
   const traced = {};
   for (const [name, fn] of Object.entries(api)) {
