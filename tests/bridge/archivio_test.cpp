@@ -1,9 +1,7 @@
 #include "bridge/archivio.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -371,26 +369,13 @@ TEST_F(ArchivioTest, ReadClosesItsFileOnEveryPath) {
     ASSERT_EQ(::ftruncate(fd, std::int64_t{1} << 30), 0);  // sparse: takes no room
     ::close(fd);
   }
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    rlimit lim{};
-    ::getrlimit(RLIMIT_AS, &lim);
-    long kb = 0;
-    std::ifstream st("/proc/self/status");
-    for (std::string riga; std::getline(st, riga);)
-      if (riga.rfind("VmSize:", 0) == 0) kb = std::strtol(riga.c_str() + 7, nullptr, 10);
-    lim.rlim_cur = static_cast<rlim_t>(kb + (8 << 10)) * 1024;
-    if (kb == 0 || ::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(3);
+  const int esito = inFiglioConMemoriaLimitata([&] {
     const int n = fileAperti();
     Risposta r = leggiArchivio({"grande.pdf", 0, std::int64_t{1} << 30});
-    if (r != Risposta::conErrore(std::strerror(ENOMEM))) ::_exit(1);
-    ::_exit(fileAperti() == n ? 0 : 2);
-  }
-  int stato = 0;
-  ASSERT_EQ(::waitpid(pid, &stato, 0), pid);
-  ASSERT_TRUE(WIFEXITED(stato));
-  EXPECT_EQ(WEXITSTATUS(stato), 0) << "1: not the memory error, 2: the file stayed open, 3: no cap";
+    if (r != Risposta::conErrore(std::strerror(ENOMEM))) return 1;
+    return fileAperti() == n ? 0 : 2;
+  });
+  EXPECT_EQ(esito, 0) << "1: not the memory error, 2: the file stayed open, 3: no cap";
 #endif
 }
 

@@ -5,9 +5,13 @@
 // collect its one reply.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -80,6 +84,37 @@ inline std::vector<std::string> fileIn(const fs::path& dir) {
   for (auto& e : fs::directory_iterator(dir, ec)) v.push_back(e.path().filename().string());
   std::sort(v.begin(), v.end());
   return v;
+}
+
+// Runs `corpo` in a child process whose address space is capped 8 MiB above
+// what it uses, so that a large allocation fails there and nowhere else.
+// Returns the child's exit status: what corpo returned, or 3 when no cap
+// could be set; -1, with a failure recorded, when the child ended by a
+// signal or never started. Not under AddressSanitizer, which ends the
+// process where the allocation would fail.
+inline int inFiglioConMemoriaLimitata(const std::function<int()>& corpo) {
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ADD_FAILURE() << "fork";
+    return -1;
+  }
+  if (pid == 0) {
+    rlimit lim{};
+    ::getrlimit(RLIMIT_AS, &lim);
+    long kb = 0;
+    std::ifstream st("/proc/self/status");
+    for (std::string riga; std::getline(st, riga);)
+      if (riga.rfind("VmSize:", 0) == 0) kb = std::strtol(riga.c_str() + 7, nullptr, 10);
+    lim.rlim_cur = static_cast<rlim_t>(kb + (8 << 10)) * 1024;
+    if (kb == 0 || ::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(3);
+    ::_exit(corpo());
+  }
+  int stato = 0;
+  if (::waitpid(pid, &stato, 0) != pid || !WIFEXITED(stato)) {
+    ADD_FAILURE() << "the child ended by a signal";
+    return -1;
+  }
+  return WEXITSTATUS(stato);
 }
 
 // The bridge under test, built from the test's environment as start-up and

@@ -1,6 +1,4 @@
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "comune.h"
@@ -144,27 +142,13 @@ TEST_F(SalvaTest, AChunkThereIsNoMemoryForIsRefusedAndTheSaveGoesOn) {
   std::string id = inizia("doc.pdf");
   ASSERT_EQ(pezzo(id, b64("prima ")), Risposta::vero());
   const Messaggio grande = msg("save_chunk", {id, std::string(std::size_t{64} << 20, 'A')});
-  // In a child, whose address space is capped just above what it uses.
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    rlimit lim{};
-    ::getrlimit(RLIMIT_AS, &lim);
-    long kb = 0;
-    std::ifstream st("/proc/self/status");
-    for (std::string riga; std::getline(st, riga);)
-      if (riga.rfind("VmSize:", 0) == 0) kb = std::strtol(riga.c_str() + 7, nullptr, 10);
-    lim.rlim_cur = static_cast<rlim_t>(kb + (8 << 10)) * 1024;
-    if (kb == 0 || ::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(3);
-    if (invia(bridge, grande) != Risposta::conErrore("chunk")) ::_exit(1);
-    if (pezzo(id, b64("dopo")) != Risposta::vero()) ::_exit(2);
+  const int esito = inFiglioConMemoriaLimitata([&] {
+    if (invia(bridge, grande) != Risposta::conErrore("chunk")) return 1;
+    if (pezzo(id, b64("dopo")) != Risposta::vero()) return 2;
     desk.rispostaPannello = dir / "doc.pdf";
-    ::_exit(invia(bridge, msg("save_finish", {id})).tipo() == Tipo::Testo ? 0 : 4);
-  }
-  int stato = 0;
-  ASSERT_EQ(::waitpid(pid, &stato, 0), pid);
-  ASSERT_TRUE(WIFEXITED(stato)) << "the child ended by a signal";
-  EXPECT_EQ(WEXITSTATUS(stato), 0) << "1: not \"chunk\", 2: the save took no more, 3: no cap, 4: not saved";
+    return invia(bridge, msg("save_finish", {id})).tipo() == Tipo::Testo ? 0 : 4;
+  });
+  EXPECT_EQ(esito, 0) << "1: not \"chunk\", 2: the save took no more, 3: no cap, 4: not saved";
   EXPECT_EQ(leggi(dir / "doc.pdf"), "prima dopo");
 #endif
 }
