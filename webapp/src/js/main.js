@@ -35,8 +35,11 @@ window.__quibraOccupato = false;
 let markReady;
 const ready = new Promise((resolve) => (markReady = resolve));
 // The host hands a large batch over in several calls, `more` set on all but
-// the last; the batch is reported once, at its end.
+// the last; the batch is reported once, at its end. When each call came is
+// noted for the test hook: a first screen is timed from there.
+const arrivals = [];
 window.quibraOpen = async (list, more = false) => {
+  if (arrivals.length < 100) arrivals.push(performance.now());
   await ready;
   return files.openEncoded(list, more === true);
 };
@@ -110,11 +113,14 @@ function wire() {
   wireDrop({ state, open: (list) => files.openFileList(list) });
 }
 
-installTestHook({ ready, engine, state, wb, jobs, host, thumbs, t: text, files, commands, archive, settings, pageView, split, properties });
+installTestHook({ ready, arrivals, engine, state, wb, jobs, host, thumbs, t: text, files, commands, archive, settings, pageView, split, properties });
 
 // ---- Start ----
 
 async function boot() {
+  // The engine loads and compiles its WebAssembly meanwhile, so that a file
+  // given at launch waits for it as little as can be.
+  engine.start();
   state.native = host.isNative();
   document.documentElement.classList.toggle("native", state.native);
   const prefs = await withTimeout(host.loadPrefs(), 3000, {});
@@ -128,8 +134,6 @@ async function boot() {
   wire();
   view.renderAll();
   archive.render();
-  // The engine compiles its WebAssembly meanwhile, so the first file opens at once.
-  engine.start();
 }
 
 // The page must never stay invisible, whatever happens at start.

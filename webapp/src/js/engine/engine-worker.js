@@ -3,11 +3,16 @@
 // Messages: {id, op, args} in; {id, ok, value} or {id, ok: false, error:
 // {code, message}} out, and {id, progress: [done, total]} while producing.
 
-import { init } from "../../vendor/pdfium/pdfium.js";
-import { PdfCore, EngineError } from "./pdfcore.js";
-import { makeFixturePdf } from "./fixture.js";
+import { EngineError } from "./engine-error.js";
 import { PieceFlow } from "../base/pacing.js";
 import { unpackPages } from "../model/model.js";
+
+// The engine's code (PDFium's loader, the readers and writers) loads while
+// its WebAssembly is fetched and compiled: this module asks for it at once
+// rather than importing it first, since the compiling is the longest part
+// of a start (at launch, a file given to the app waits for it).
+const code = Promise.all([import("../../vendor/pdfium/pdfium.js"), import("./pdfcore.js")]);
+code.catch(() => {});
 
 let core = null;
 // Set by a "cancel" message; the running production stops at its next step.
@@ -16,21 +21,33 @@ let cancelled = false;
 let handing = null;
 const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
+// Compiled while it downloads where the engine can; from its bytes otherwise.
+async function compile(url) {
+  const response = await fetch(url);
+  if (!response.ok) throw new EngineError("engine", `${url.pathname}: ${response.status}`);
+  if (typeof WebAssembly.compileStreaming === "function") {
+    try {
+      return await WebAssembly.compileStreaming(response.clone());
+    } catch {
+      // Served without its type, say: the bytes are compiled below.
+    }
+  }
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
 // `module`: the engine as compiled by an earlier worker, which the page
 // hands to the next one (a fresh worker then starts at once); without it,
 // compiled here and handed to the page.
 async function start(module) {
   if (!module) {
-    const url = new URL("../../vendor/pdfium/pdfium.wasm", import.meta.url);
-    const response = await fetch(url);
-    if (!response.ok) throw new EngineError("engine", `${url.pathname}: ${response.status}`);
-    module = await WebAssembly.compile(await response.arrayBuffer());
+    module = await compile(new URL("../../vendor/pdfium/pdfium.wasm", import.meta.url));
     try {
       postMessage({ module });
     } catch {
       // Not every engine passes compiled code on: the next worker compiles again.
     }
   }
+  const [{ init }, { PdfCore }] = await code;
   let failed = null;
   const P = await Promise.race([
     init({
@@ -74,6 +91,7 @@ async function warmUp(c) {
     }
     await nextTask();
     if (stopWarming) return;
+    const { makeFixturePdf } = await import("./fixture.js");
     c.open("warm-up", makeFixturePdf(2, "A", { outline: true, links: true }));
     await c.produce([{ src: "warm-up", index: 1 }, { src: "warm-up", index: 0, rotation: 90 }], {
       onStep: () => {
