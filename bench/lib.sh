@@ -61,7 +61,8 @@ reset_peak() { echo 5 > "/proc/$1/clear_refs" 2>/dev/null; }
 
 # launch_app RUNDIR SCRIPT SECONDS [VAR=value...] — the app ($QUIBRA) in self-test mode
 # in the background, bounded by a watchdog (APP_WATCH); the wrapper shell
-# writes its pid to RUNDIR/pid and execs into the app.
+# writes its pid to RUNDIR/pid and execs into the app, with the words in the
+# array APP_ARGS (files to open) when it is set.
 launch_app() {
   local r=$1 js=$2 secs=$3
   shift 3
@@ -70,7 +71,7 @@ launch_app() {
   (
     [ $# -eq 0 ] || export "$@"
     export QUIBRA_SELFTEST="$r/result.json" QUIBRA_SELFTEST_JS="$js"
-    exec timeout -k 5 "$secs" bash -c 'echo $$ > "$0"; exec "$@"' "$r/pid" "$QUIBRA" \
+    exec timeout -k 5 "$secs" bash -c 'echo $$ > "$0"; exec "$@"' "$r/pid" "$QUIBRA" ${APP_ARGS+"${APP_ARGS[@]}"} \
       > "$r/stdout.log" 2> "$r/stderr.log"
   ) &
   APP_WATCH=$!

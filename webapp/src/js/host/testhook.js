@@ -45,6 +45,8 @@ export function installTestHook(a) {
   window.quibraApp = {
     version: "1",
     ready: () => a.ready,
+    // When window.quibraOpen was called (performance.now(), the first 100 calls).
+    arrivals: () => [...a.arrivals],
     engineReady: () => engine.ready(),
     // The engine's memory as it last told it (bytes) and the workers started so far.
     engine: () => ({ memory: engine.memory, workers: engine.started }),

@@ -1,0 +1,131 @@
+#!/bin/bash
+# The first screen on the user's path: the real app launched with a document
+# (`quibra file.pdf`), timed from the file reaching the page to its first
+# twelve thumbnails drawn (first-screen.js), against pdftoppm drawing the
+# same twelve thumbnails of the same file in the same run. At launch the
+# engine is still loading and warming up; "warm" is the same file handed
+# to the app once its engine is ready, as a second launch hands it over.
+# Each figure is the median of its runs; the load average is printed beside
+# it, since the machine may be shared. Prints figures and ratios with the
+# goal (launch / pdftoppm <= 4); asserts nothing about them.
+#
+# Usage: bench/workbench/first-screen.sh [BUILD_DIR]   (default ./build)
+# QUIBRA_BENCH_DOCS="a.pdf b.pdf" takes other documents; otherwise documents
+# from several producers are fetched once into QUIBRA_BENCH_CACHE (default
+# ~/.cache/quibra-bench) or made there: Debian's texlive-pictures-doc (the
+# PGF manual, pdfTeX; VisualPSTricks, dvips and Ghostscript; the mathsPIC
+# source listing, OpenOffice.org), xfig-doc (xfig's reference, htmldoc), one
+# of those written again by cairo (pdftocairo) and man pages set by groff's
+# PDF writer. QUIBRA_BENCH_RUNS launches per document (default 3).
+# QUIBRA_BENCH_WARMUP="a.pdf b.pdf" times each of these warm-up documents in
+# place of the built one (a web-root build, QUIBRA_SEAL=OFF, serves it from
+# disk), and says which one in each line.
+set -euo pipefail
+
+BUILD=$(cd "${1:-build}" && pwd)
+HERE=$(cd "$(dirname "$0")" && pwd)
+QUIBRA=$BUILD/bin/quibra
+[ -x "$QUIBRA" ] || { echo "missing $QUIBRA: build the tree first" >&2; exit 1; }
+for tool in pdftoppm pdfinfo node; do
+  command -v "$tool" > /dev/null || { echo "bench: $tool is needed" >&2; exit 1; }
+done
+CACHE=${QUIBRA_BENCH_CACHE:-$HOME/.cache/quibra-bench}
+mkdir -p "$CACHE"
+CACHE=$(cd "$CACHE" && pwd)
+
+fetch() { # PACKAGE FILE-IN-IT
+  [ -f "$CACHE/$2" ] && return
+  (cd "$CACHE" && apt-get download "$1" > /dev/null && dpkg-deb -x "$1"_*.deb . && rm -f "$1"_*.deb) ||
+    { echo "bench: cannot fetch $1" >&2; exit 1; }
+}
+if [ -z "${QUIBRA_BENCH_DOCS:-}" ]; then
+  T=usr/share/doc/texlive-doc
+  fetch texlive-pictures-doc "$T/generic/pgf/pgfmanual.pdf"
+  fetch xfig-doc usr/share/doc/xfig/xfig_ref_en.pdf
+  if [ ! -f "$CACHE/cairo-xfig.pdf" ] && command -v pdftocairo > /dev/null; then
+    pdftocairo -pdf "$CACHE/usr/share/doc/xfig/xfig_ref_en.pdf" "$CACHE/cairo-xfig.pdf"
+  fi
+  if [ ! -f "$CACHE/groff-man.pdf" ] && command -v groff > /dev/null; then
+    # Fifty of the system's man pages in a row, set by groff's own PDF writer.
+    find /usr/share/man/man1 -name '*.1.gz' | sort | head -50 | xargs zcat |
+      groff -man -Tpdf -P-pa4 > "$CACHE/groff-man.pdf" 2> /dev/null || rm -f "$CACHE/groff-man.pdf"
+  fi
+  QUIBRA_BENCH_DOCS="$CACHE/$T/generic/pgf/pgfmanual.pdf $CACHE/$T/latex/visualpstricks/VisualPSTricks.pdf"
+  QUIBRA_BENCH_DOCS+=" $CACHE/$T/latex/mathspic/sourcecode113.pdf $CACHE/usr/share/doc/xfig/xfig_ref_en.pdf"
+  for f in cairo-xfig.pdf groff-man.pdf; do [ -f "$CACHE/$f" ] && QUIBRA_BENCH_DOCS+=" $CACHE/$f"; done
+fi
+read -r -a DOCS <<< "$QUIBRA_BENCH_DOCS"
+RUNS=${QUIBRA_BENCH_RUNS:-3}
+WARMUPS=()
+[ -n "${QUIBRA_BENCH_WARMUP:-}" ] && read -r -a WARMUPS <<< "$QUIBRA_BENCH_WARMUP"
+SERVED=$BUILD/share/quibra/app/warmup.pdf
+if [ ${#WARMUPS[@]} -gt 0 ]; then
+  [ -f "$SERVED" ] || { echo "bench: QUIBRA_BENCH_WARMUP needs a web-root build (QUIBRA_SEAL=OFF)" >&2; exit 1; }
+  cp "$SERVED" "$CACHE/warmup-built.pdf"
+fi
+
+# shellcheck source=bench/lib.sh
+. "$HERE/../lib.sh"
+in_own_session "$BUILD"
+private_home quibra-bench-fs
+[ ${#WARMUPS[@]} -gt 0 ] && trap 'cp "$CACHE/warmup-built.pdf" "$SERVED"; rm -rf "$WORK"' EXIT
+ms_since() { echo "$(( ($(date +%s%N) - $1) / 1000000 ))"; }
+median() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
+load() { cut -d' ' -f1 /proc/loadavg; }
+
+OUT=$WORK/lines.txt
+: > "$OUT"
+for w in "${WARMUPS[@]:-built}"; do
+  [ "$w" = built ] || cp "$w" "$SERVED"
+  for d in "${DOCS[@]}"; do
+    [ -f "$d" ] || { echo "bench: no $d" >&2; continue; }
+    producer=$(pdfinfo "$d" 2> /dev/null | sed -n 's/^Producer: *//p' | head -1)
+    pages=$(pdfinfo "$d" 2> /dev/null | sed -n 's/^Pages: *//p')
+    ppm=() cold=() warm=() loads=()
+    for run in $(seq "$RUNS"); do
+      loads+=("$(load)")
+      t=$(date +%s%N)
+      pdftoppm -l 12 -scale-to 150 -png "$d" "$WORK/thumb"
+      ppm+=("$(ms_since "$t")")
+      rm -f "$WORK"/thumb*
+      R=$WORK/run-$run
+      mkdir -p "$R/dati-prova/archivio"
+      cp "$d" "$R/dati-prova/archivio/doc.pdf"
+      APP_ARGS=("$d")
+      launch_app "$R" "$HERE/first-screen.js" 300 QUIBRA_SELFTEST_SHOW=1
+      app_pid "$R"
+      finish_app "$R"
+      node -e '
+        const r = JSON.parse(require("fs").readFileSync(process.argv[1]));
+        if (r.errors.length) { console.error(r.errors.join("; ")); process.exit(1); }
+        console.log(r.cold.ms.toFixed(0), Math.min(...r.warm).toFixed(0));' "$R/result.json" > "$R/ms" ||
+        die "$(basename "$d"): no first screen"
+      read -r c w2 < "$R/ms"
+      cold+=("$c")
+      warm+=("$w2")
+      pdftoppm -l 12 -scale-to 150 -png "$d" "$WORK/thumb" # the other side of the same moment
+      rm -rf "$WORK"/thumb* "$R"
+    done
+    p=$(median "${ppm[@]}")
+    c=$(median "${cold[@]}")
+    w2=$(median "${warm[@]}")
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$(basename "$w")" "$(basename "$d")" "$producer" "$pages" "$p" "$c" "$w2" \
+      "$(median "${loads[@]}")" "${cold[*]}" >> "$OUT"
+    tail -n 1 "$OUT" >&2
+  done
+done
+
+node - "$OUT" << 'EOF'
+const rows = require("fs").readFileSync(process.argv[2], "utf8").trim().split("\n").map((l) => l.split("\t"));
+const multi = new Set(rows.map((r) => r[0])).size > 1;
+console.log("\n-- first screen on the user's path: the file in the page to twelve thumbnails drawn, against pdftoppm (medians)");
+console.log(`${multi ? "warm-up".padEnd(22) : ""}${"document".padEnd(22)} ${"producer".padEnd(28)} pages  pdftoppm  launch  ratio  warm  ratio  load  (launch runs)`);
+const ratios = [];
+for (const [w, doc, producer, pages, ppm, cold, warm, load, runs] of rows) {
+  const r1 = cold / ppm;
+  const r2 = warm / ppm;
+  ratios.push(r1);
+  console.log(`${multi ? w.padEnd(22) : ""}${doc.padEnd(22)} ${producer.slice(0, 28).padEnd(28)} ${pages.padStart(5)} ${ppm.padStart(8)} ${cold.padStart(7)} ${r1.toFixed(2).padStart(6)} ${warm.padStart(5)} ${r2.toFixed(2).padStart(6)} ${load.padStart(5)}  (${runs})`);
+}
+console.log(`worst launch ratio: ${Math.max(...ratios).toFixed(2)}  goal <= 4: ${Math.max(...ratios) <= 4 ? "met" : "NOT met"}`);
+EOF
