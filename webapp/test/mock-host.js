@@ -11,6 +11,9 @@
   const load = (k, d) => JSON.parse(store.getItem(`mock:${k}`) ?? JSON.stringify(d));
   const keep = (k, v) => store.setItem(`mock:${k}`, JSON.stringify(v));
   const parts = new Map();
+  // The host gives at most this many bytes per archive_read, whatever the
+  // length asked for.
+  const MAX_READ = 16 * 1024 * 1024;
   const B64 = /^(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?$/;
   const fail = (word) => Promise.reject(new Error(word));
   const uuid = () => crypto.randomUUID().toUpperCase();
@@ -77,7 +80,8 @@
       if (!n || n.startsWith(".") || !f) return undefined;
       const bin = atob(f.b64);
       const from = Math.max(0, Math.trunc(offset) || 0);
-      return btoa(bin.slice(from, from + Math.max(0, Math.trunc(length) || 0)));
+      const count = Math.min(MAX_READ, Math.max(0, Math.trunc(length) || 0));
+      return btoa(bin.slice(from, from + count));
     },
     archive_delete: async (name) => {
       const n = String(name ?? "").split("/").pop();
