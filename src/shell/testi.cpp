@@ -48,8 +48,8 @@ constexpr std::array<Varianti, static_cast<std::size_t>(Testo::Numero)> kTesti{{
      "Die Datei ist zu groß zum Öffnen", "Le fichier est trop volumineux pour être ouvert"},
     {Testo::FileTroppoGrandi, "I file sono troppo grandi da aprire", "The files are too large to open",
      "Die Dateien sind zu groß zum Öffnen", "Les fichiers sont trop volumineux pour être ouverts"},
-    {Testo::LimiteDimensione, "quibra apre file fino a 1 GB.", "quibra opens files of up to 1 GB.",
-     "quibra öffnet Dateien bis 1 GB.", "quibra ouvre les fichiers jusqu’à 1 Go."},
+    {Testo::LimiteDimensione, "quibra apre file fino a 1 GiB.", "quibra opens files of up to 1 GiB.",
+     "quibra öffnet Dateien bis 1 GiB.", "quibra ouvre les fichiers jusqu’à 1 Gio."},
 }};
 
 constexpr bool inOrdine() {

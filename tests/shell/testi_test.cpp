@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "bridge/file_aperti.h"
+
 namespace quibra {
 namespace {
 
@@ -29,6 +31,15 @@ TEST(TestiShell, SceltaDellaLingua) {
   EXPECT_EQ(testo(Testo::LavoroInCorso, "en"), "A job is in progress");
   EXPECT_EQ(testo(Testo::LavoroInCorso, "de"), "Eine Aufgabe läuft gerade");
   EXPECT_EQ(testo(Testo::LavoroInCorso, "fr"), "Un travail est en cours");
+}
+
+// The alert for a file over the bound names the bound itself: 2^30 bytes,
+// written with the binary unit (GiB, in French Gio), not 1 GB (10^9 bytes).
+TEST(TestiShell, LimiteDimensioneNomina1GiB) {
+  ASSERT_EQ(kFileApertoMax, std::uint64_t{1} << 30);
+  for (const char* lang : {"it", "en", "de"})
+    EXPECT_NE(testo(Testo::LimiteDimensione, lang).find(" 1 GiB."), std::string::npos) << lang;
+  EXPECT_NE(testo(Testo::LimiteDimensione, "fr").find(" 1 Gio."), std::string::npos);
 }
 
 }  // namespace
