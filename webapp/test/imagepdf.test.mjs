@@ -275,3 +275,46 @@ test("mutated headers fail only as images that cannot become pages", () => {
     }
   }
 });
+
+// The JPEG with APP2 segments holding `profile` in `parts` chunks (of which
+// `drop` ones are left out) right after its start marker.
+function withIcc(jpeg, profile, parts = 2, drop = 0) {
+  const size = Math.ceil(profile.length / parts);
+  const segs = [];
+  for (let k = 0; k < parts - drop; k++) {
+    const data = profile.subarray(k * size, (k + 1) * size);
+    const body = [...Buffer.from("ICC_PROFILE\0", "latin1"), k + 1, parts, ...data];
+    segs.push(0xff, 0xe2, ...be16(body.length + 2), ...body);
+  }
+  return new Uint8Array([...jpeg.subarray(0, 2), ...segs, ...jpeg.subarray(2)]);
+}
+
+test("a JPEG's ICC profile goes with it when whole and for its colours", { skip: !core && "PDFium is not installed" }, async (t) => {
+  const rgbIcc = "/usr/share/color/icc/ghostscript/a98.icc";
+  const photo = "/usr/share/doc/nodejs/full-white-stripe.jpg";
+  if (!existsSync(rgbIcc) || !existsSync(photo)) return t.skip("no ICC profile or JPEG on this machine");
+  const profile = new Uint8Array(readFileSync(rgbIcc));
+  const jpeg = new Uint8Array(readFileSync(photo));
+  const cases = [
+    // [bytes, profile kept]
+    [withIcc(jpeg, profile, 1), true],
+    [withIcc(jpeg, profile, 3), true],
+    [withIcc(jpeg, profile, 3, 1), false], // a chunk missing
+    [withIcc(jpeg, profile.subarray(0, profile.length - 10), 2), false], // shorter than it says
+    [withIcc(jpegHeader({ components: 1 }), profile, 1), false], // an RGB profile on gray
+  ];
+  for (const [bytes, kept] of cases) {
+    const head = readJpeg(bytes);
+    assert.equal(head.icc !== null, kept);
+    if (kept) assert.deepEqual(head.icc, profile);
+  }
+  const pdf = jpegPdf(cases[1][0]);
+  assert.match(Buffer.from(pdf).toString("latin1"), /\/ColorSpace \[\/ICCBased 6 0 R\]/);
+  qpdfCheck(pdf);
+  core.open("icc", pdf);
+  const r = core.render("icc", 0, 100);
+  let dark = 0;
+  for (let i = 0; i < r.data.length; i += 4) if (r.data[i] + r.data[i + 1] + r.data[i + 2] < 600) dark++;
+  assert.ok(dark > r.width * r.height * 0.01, "drawn in its profile's colours");
+  core.close("icc");
+});

@@ -102,6 +102,7 @@ export function readJpeg(b) {
   let exif = null;
   let adobe = false;
   let scan = -1;
+  const icc = []; // ICC profile chunks: [sequence number, count, s, e]
   while (i < b.length) {
     if (b[i] !== 0xff) fail("damaged", "bad marker");
     while (b[i] === 0xff) i++;
@@ -124,6 +125,7 @@ export function readJpeg(b) {
       else if (!f && x > 0 && y > 0) jfif = { aspect: y / x };
     } else if (m === 0xe1 && len >= 16 && ascii(b, s, 6) === "Exif\0\0") exif = readExif(b, s + 6, e);
     else if (m === 0xee && len >= 14 && ascii(b, s, 5) === "Adobe") adobe = true;
+    else if (m === 0xe2 && len >= 16 && ascii(b, s, 12) === "ICC_PROFILE\0") icc.push([b[s + 12], b[s + 13], s + 14, e]);
     else if (m >= 0xc0 && m <= 0xcf && m !== 0xc4 && m !== 0xc8 && m !== 0xcc) {
       if (m > 0xc2) fail("unsupported", `JPEG process ${m.toString(16)}`);
       if (len < 8) fail("damaged", "bad frame header");
@@ -150,7 +152,33 @@ export function readJpeg(b) {
   if (end < 0) fail("truncated", "no end of image");
   let dpi = Array.isArray(jfif) ? jfif : (exif?.dpi ?? null);
   if (!dpi && jfif?.aspect) dpi = [DEFAULT_DPI, DEFAULT_DPI * jfif.aspect];
-  return { ...frame, adobe, dpi, rotate: exif?.rotate ?? 0 };
+  return { ...frame, adobe, dpi, rotate: exif?.rotate ?? 0, icc: iccProfile(b, icc, frame.components) };
+}
+
+const ICC_SPACES = { 1: "GRAY", 3: "RGB ", 4: "CMYK" };
+const MAX_ICC = 4 * 1024 * 1024;
+
+// The ICC profile a JPEG carries in its APP2 chunks (a photo's Display P3 or
+// Adobe RGB, say), when it is whole and for the image's colour components:
+// every chunk once, in a count that agrees, a profile header whose size is
+// the chunks' and whose colour space is the image's. Else null: the image
+// is then taken as plain gray, RGB or CMYK.
+function iccProfile(b, chunks, components) {
+  if (!chunks.length) return null;
+  const count = chunks[0][1];
+  if (count === 0 || chunks.length !== count || chunks.some((c) => c[1] !== count)) return null;
+  const sorted = chunks.slice().sort((x, y) => x[0] - y[0]);
+  if (sorted.some((c, i) => c[0] !== i + 1)) return null;
+  const size = sorted.reduce((n, c) => n + c[3] - c[2], 0);
+  if (size < 132 || size > MAX_ICC) return null;
+  const out = new Uint8Array(size);
+  let at = 0;
+  for (const [, , s, e] of sorted) {
+    out.set(b.subarray(s, e), at);
+    at += e - s;
+  }
+  if (u32(out, 0) !== size || ascii(out, 36, 4) !== "acsp" || ascii(out, 16, 4) !== ICC_SPACES[components]) return null;
+  return out;
 }
 
 const PNG_DEPTHS = { 0: [1, 2, 4, 8, 16], 2: [8, 16], 3: [1, 2, 4, 8], 4: [8, 16], 6: [8, 16] };
@@ -220,8 +248,10 @@ export function pageSize(width, height, dpi) {
 const num = (v) => String(Math.round(v * 1000) / 1000);
 
 // A one-page PDF showing the image XObject (its dictionary `dict` and data)
-// over the whole page, with a soft mask when `mask` ({dict, data}) is given.
-function onePage([w, h], rotate, image, mask = null) {
+// over the whole page, with a soft mask when `mask` ({dict, data}) is given,
+// and an ICC profile stream (`icc`: {dict, data}) for the image's colour
+// space, which names it "@icc" (given its number here).
+function onePage([w, h], rotate, image, mask = null, icc = null) {
   const parts = [];
   const offsets = [];
   let pos = 0;
@@ -247,9 +277,13 @@ function onePage([w, h], rotate, image, mask = null) {
     `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${num(w)} ${num(h)}]${rotate ? ` /Rotate ${rotate}` : ""} /Resources << /XObject << /Im0 5 0 R >> >> /Contents 4 0 R >>`,
   );
   obj(4, "<< >>", content);
-  obj(5, mask ? image.dict.replace(/ >>$/, " /SMask 6 0 R >>") : image.dict, image.data);
-  if (mask) obj(6, mask.dict, mask.data);
-  const count = mask ? 7 : 6;
+  let count = 6;
+  const maskNum = mask ? count++ : 0;
+  const iccNum = icc ? count++ : 0;
+  const dict = image.dict.replace("@icc", `${iccNum} 0 R`);
+  obj(5, mask ? dict.replace(/ >>$/, ` /SMask ${maskNum} 0 R >>`) : dict, image.data);
+  if (mask) obj(maskNum, mask.dict, mask.data);
+  if (icc) obj(iccNum, icc.dict, icc.data);
   const xref = pos;
   let table = `xref\n0 ${count}\n0000000000 65535 f\r\n`;
   for (let n = 1; n < count; n++) table += `${String(offsets[n]).padStart(10, "0")} 00000 n\r\n`;
@@ -264,13 +298,16 @@ function onePage([w, h], rotate, image, mask = null) {
 }
 
 // A JPEG (its bytes, and readJpeg()'s header) as a one-page PDF: its own
-// bytes as the image's data. A CMYK JPEG with Adobe's marker stores its inks
-// inverted (as Photoshop writes them), which /Decode turns back.
+// bytes as the image's data, in the colours of its ICC profile when it
+// carries one. A CMYK JPEG with Adobe's marker stores its inks inverted (as
+// Photoshop writes them), which /Decode turns back.
 export function jpegPdf(bytes, head = readJpeg(bytes)) {
-  const space = { 1: "/DeviceGray", 3: "/DeviceRGB", 4: "/DeviceCMYK" }[head.components];
+  const device = { 1: "/DeviceGray", 3: "/DeviceRGB", 4: "/DeviceCMYK" }[head.components];
+  const icc = head.icc ? { dict: `<< /N ${head.components} /Alternate ${device} >>`, data: head.icc } : null;
+  const space = icc ? "[/ICCBased @icc]" : device;
   const decode = head.components === 4 && head.adobe ? " /Decode [1 0 1 0 1 0 1 0]" : "";
   const dict = `<< /Type /XObject /Subtype /Image /Width ${head.width} /Height ${head.height} /ColorSpace ${space} /BitsPerComponent 8${decode} /Filter /DCTDecode >>`;
-  return onePage(pageSize(head.width, head.height, head.dpi), head.rotate, { dict, data: bytes });
+  return onePage(pageSize(head.width, head.height, head.dpi), head.rotate, { dict, data: bytes }, null, icc);
 }
 
 // Decoded pixels ({width, height, data: RGBA, 4 bytes a pixel}) as a
