@@ -5,6 +5,7 @@
 import { normRotation, moveKeys, extractName, pdfName, clickSelection } from "./model.js";
 import { interleavePages, reverseKeys } from "./scans.js";
 import { sameInfo } from "./docinfo.js";
+import { entryBetween, applyEntry, entryPages } from "./history.js";
 
 const UNDO_DEPTH = 100;
 const A4 = [595.28, 841.89];
@@ -23,7 +24,10 @@ export class Workbench {
     // id -> {id, name, pageCount, sizes, file, password}: `file` (a Blob)
     // and `password` open it again should the engine have to start afresh.
     this.sources = new Map();
-    this.docs = []; // {id, name, pages: [{key, src, index, rotation}], selected: Set, anchor, undo: [], redo: []}
+    // {id, name, pages: [{key, src, index, rotation}], selected: Set, anchor,
+    // undo: [], redo: []}; undo and redo hold entries of what each edit
+    // changed (history.js), the newest last.
+    this.docs = [];
     this.currentId = null;
     this.focusKey = null;
     this.serial = 0;
@@ -114,7 +118,7 @@ export class Workbench {
   // its undo or redo history (either would bring it back), and forgets the source.
   // Returns the closed documents' names and the sources nothing uses now.
   dropSource(src) {
-    const uses = (d) => [d.pages, ...d.undo, ...d.redo].some((snap) => snap.some((p) => p.src === src));
+    const uses = (d) => [d.pages, ...[...d.undo, ...d.redo].map(entryPages)].some((list) => list.some((p) => p.src === src));
     const names = [];
     const released = [];
     for (const d of this.docs.filter(uses)) {
@@ -129,7 +133,7 @@ export class Workbench {
     const used = new Set();
     for (const d of this.docs) {
       for (const p of d.pages) if (p.src) used.add(p.src);
-      for (const snap of [...d.undo, ...d.redo]) for (const p of snap) if (p.src) used.add(p.src);
+      for (const entry of [...d.undo, ...d.redo]) for (const p of entryPages(entry)) if (p.src) used.add(p.src);
     }
     const gone = [...this.sources.keys()].filter((id) => !used.has(id));
     for (const id of gone) this.sources.delete(id);
@@ -145,13 +149,34 @@ export class Workbench {
     if (!doc) return false;
     const next = change(doc.pages);
     if (this.infos.has(doc.pages)) this.infos.set(next, this.infos.get(doc.pages));
-    doc.undo.push(doc.pages);
-    if (doc.undo.length > UNDO_DEPTH) doc.undo.shift();
-    doc.pages = next;
-    // A new edit forks the history: what was undone cannot come back.
-    doc.redo = [];
+    this.remember(doc, next);
     if (!sameKeys) this.tidy(doc);
     return true;
+  }
+
+  // `next` becomes the document's page list, and undo can bring back the
+  // one it replaces. A new edit forks the history: what was undone cannot
+  // come back.
+  remember(doc, next) {
+    doc.undo.push(this.entry(next, doc.pages));
+    if (doc.undo.length > UNDO_DEPTH) doc.undo.shift();
+    doc.pages = next;
+    doc.redo = [];
+  }
+
+  // What turns the list `now` back into `before`, with the properties that
+  // went with `before`.
+  entry(now, before) {
+    const entry = entryBetween(now, before);
+    entry.info = this.infos.get(before) ?? null;
+    return entry;
+  }
+
+  // The list an entry brings back, from the current one, with its properties.
+  restore(doc, entry) {
+    const list = applyEntry(entry, doc.pages);
+    if (entry.info) this.infos.set(list, entry.info);
+    return list;
   }
 
   tidy(doc) {
@@ -215,10 +240,7 @@ export class Workbench {
     if (!doc || sameInfo(this.infoOf(doc), info)) return false;
     const next = doc.pages.slice();
     this.infos.set(next, { ...info });
-    doc.undo.push(doc.pages);
-    if (doc.undo.length > UNDO_DEPTH) doc.undo.shift();
-    doc.pages = next;
-    doc.redo = [];
+    this.remember(doc, next);
     return true;
   }
 
@@ -256,8 +278,9 @@ export class Workbench {
   undo() {
     const doc = this.current();
     if (!doc || !doc.undo.length) return false;
-    doc.redo.push(doc.pages);
-    doc.pages = doc.undo.pop();
+    const before = this.restore(doc, doc.undo.pop());
+    doc.redo.push(this.entry(before, doc.pages));
+    doc.pages = before;
     this.tidy(doc);
     return true;
   }
@@ -265,9 +288,10 @@ export class Workbench {
   redo() {
     const doc = this.current();
     if (!doc || !doc.redo.length) return false;
-    doc.undo.push(doc.pages);
+    const after = this.restore(doc, doc.redo.pop());
+    doc.undo.push(this.entry(after, doc.pages));
     if (doc.undo.length > UNDO_DEPTH) doc.undo.shift();
-    doc.pages = doc.redo.pop();
+    doc.pages = after;
     this.tidy(doc);
     return true;
   }
