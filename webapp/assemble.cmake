@@ -39,6 +39,16 @@ file(COPY_FILE "${_pdfium}/dist/pdfium.wasm" "${_tmp}/vendor/pdfium/pdfium.wasm"
 file(COPY_FILE "${_pdfium}/LICENSE" "${_tmp}/vendor/pdfium/LICENSE.txt")
 file(COPY_FILE "${_pdfium}/LICENSE.pdfium" "${_tmp}/vendor/pdfium/LICENSE-pdfium.txt")
 
+# fflate writes the ZIP that holds several pages exported as images: its
+# browser build as a module, and its licence.
+set(_fflate "${MODULES}/fflate")
+if(NOT EXISTS "${_fflate}/esm/browser.js")
+  message(FATAL_ERROR "assemble.cmake: ${_fflate}/esm/browser.js is missing; did npm ci run?")
+endif()
+file(MAKE_DIRECTORY "${_tmp}/vendor/fflate")
+copy_script("${_fflate}/esm/browser.js" "${_tmp}/vendor/fflate/fflate.js")
+file(COPY_FILE "${_fflate}/LICENSE" "${_tmp}/vendor/fflate/LICENSE.txt")
+
 # The engine's warm-up document, made once here rather than at every launch.
 execute_process(COMMAND "${NODE}" "${WARMUP}/write.mjs" "${_tmp}/warmup.pdf" RESULT_VARIABLE _rc)
 if(NOT _rc EQUAL 0)

@@ -6,6 +6,7 @@
 import { EngineError } from "./engine-error.js";
 import { PieceFlow } from "../base/pacing.js";
 import { unpackPages } from "../model/model.js";
+import { croppedSize } from "../model/crop.js";
 
 // The engine's code (PDFium's loader, the readers and writers) loads while
 // its WebAssembly is fetched and compiled: this module asks for it at once
@@ -175,10 +176,37 @@ const ops = {
   // A drawing goes as a PNG where this worker can encode one: encoding a
   // large page on the page's thread held it for half a second. Otherwise
   // as its pixels, which the page encodes.
-  render: async ({ src, index, box }) => {
-    const r = core.render(src, index, box);
+  render: async ({ src, index, box, crop }) => {
+    const r = core.render(src, index, box, crop ?? null);
     const png = await encodePng(r);
     return png ? { width: r.width, height: r.height, png } : { value: r, transfer: [r.data.buffer] };
+  },
+  // A page as an image to keep: drawn at `scale` pixels a point, turned and
+  // cropped as shown; a blank page ([w, h] points) white. As render.
+  image: async ({ src, index, scale, rotation, crop, blank }) => {
+    let r;
+    if (blank) {
+      const [w, h] = croppedSize(blank, crop ?? null);
+      const [sw, sh] = Math.round(rotation / 90) % 2 ? [h, w] : [w, h];
+      const width = Math.max(1, Math.round(sw * scale));
+      const height = Math.max(1, Math.round(sh * scale));
+      r = { width, height, data: new Uint8ClampedArray(width * height * 4).fill(255) };
+    } else r = core.draw(src, index, scale, { rotation, crop: crop ?? null });
+    const png = await encodePng(r);
+    return png ? { width: r.width, height: r.height, png } : { value: r, transfer: [r.data.buffer] };
+  },
+  // The white margins round what page `index` shows, for a crop to them.
+  inkMargins: ({ src, index }) => core.inkMargins(src, index),
+  // How often `query` is on each of these pages (Int32Array of counts).
+  find: ({ src, indices, query }) => {
+    const counts = core.findText(src, indices, query);
+    return { value: counts, transfer: [counts.buffer] };
+  },
+  // Gives back what the engine kept of a source's pages it read (a search
+  // reads every page).
+  refresh: ({ src }) => {
+    core.refresh(src);
+    return true;
   },
   // With `stream`, each piece goes to the page as soon as it is written
   // ({id, piece}), and {id, restart} says those sent so far are void.

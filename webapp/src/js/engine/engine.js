@@ -10,7 +10,7 @@ export { EngineError };
 
 // The operations that read or draw one file: when the engine stops during
 // one, that file is the one to blame.
-const READS = new Set(["open", "unlock", "sizes", "render", "meta", "outline"]);
+const READS = new Set(["open", "unlock", "sizes", "render", "meta", "outline", "image", "inkMargins", "find"]);
 
 // A worker whose memory grew past this is given back once the page has
 // been idle for a while (see onHeavy).
@@ -222,8 +222,32 @@ class Engine {
     return this.call("sizes", { src, from });
   }
 
-  render(src, index, box) {
-    return this.call("render", { src, index, box });
+  // `crop`: margins cut off the page as drawn (model/crop.js), or null.
+  render(src, index, box, crop = null) {
+    return this.call("render", { src, index, box, crop });
+  }
+
+  // A page to keep as an image: `page` {src, index, rotation, crop, blank}
+  // drawn at `scale` pixels a point, as it is shown. Resolves as render().
+  image(page, scale) {
+    const { src, index, rotation = 0, crop = null, blank = null } = page;
+    return this.call("image", { src: blank ? null : src, index, scale, rotation, crop, blank });
+  }
+
+  // The white margins round what a page shows ([top, right, bottom, left]
+  // in points, as drawn), or null for a white page.
+  inkMargins(src, index) {
+    return this.call("inkMargins", { src, index });
+  }
+
+  // How often `query` is on each of these pages of a source: Int32Array.
+  findText(src, indices, query) {
+    return this.call("find", { src, indices, query });
+  }
+
+  // Lets the engine give back what it kept of the pages it read.
+  refresh(src) {
+    return this.call("refresh", { src }).catch(() => {});
   }
 
   // A source's document information: {title, author, subject, keywords}.
@@ -275,6 +299,22 @@ export async function imageUrl({ width, height, data, png }) {
   return URL.createObjectURL(blob);
 }
 
+// A drawn page as PNG bytes (Uint8Array), encoded here when the engine
+// could not.
+export async function pngBytes({ width, height, data, png }) {
+  let blob = png;
+  if (!blob) {
+    const canvas = document.createElement("canvas");
+    canvas.width = width;
+    canvas.height = height;
+    canvas.getContext("2d").putImageData(new ImageData(data, width, height), 0, 0);
+    blob = await new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
+    canvas.width = canvas.height = 0;
+    if (!blob) throw new Error("the page could not be drawn");
+  }
+  return new Uint8Array(await blob.arrayBuffer());
+}
+
 // Renders pages to image URLs, a few at a time. The pages asked for last
 // come first (the ones the user scrolled to); among those asked for
 // together, the first page comes first (the top of the screen).
@@ -297,16 +337,17 @@ export class ThumbnailRenderer {
 
   // `wanted()` tells, when the page's turn comes, whether it is still worth
   // drawing (its card is still shown); if not, the request fails with
-  // "stale" and may be made again.
-  url(source, index, wanted = () => true) {
-    const key = `${source.id}:${index}`;
+  // "stale" and may be made again. `crop`: the page's crop (margins as
+  // drawn), which has a thumbnail of its own.
+  url(source, index, wanted = () => true, crop = null) {
+    const key = crop ? `${source.id}:${index}:${crop.join(",")}` : `${source.id}:${index}`;
     let p = this.cache.get(key);
     if (p) {
       this.cache.delete(key);
       this.cache.set(key, p);
     } else {
       p = new Promise((resolve, reject) =>
-        this.queue.push({ source, index, wanted, resolve, reject, batch: this.batch, seq: this.seq++ }),
+        this.queue.push({ source, index, crop, wanted, resolve, reject, batch: this.batch, seq: this.seq++ }),
       );
       this.cache.set(key, p);
       p.catch(() => this.cache.get(key) === p && this.cache.delete(key));
@@ -341,7 +382,7 @@ export class ThumbnailRenderer {
         continue;
       }
       this.running++;
-      this.render(job.source, job.index)
+      this.render(job.source, job.index, job.crop)
         .then(job.resolve, job.reject)
         .finally(() => {
           this.running--;
@@ -350,9 +391,9 @@ export class ThumbnailRenderer {
     }
   }
 
-  async render(source, index) {
+  async render(source, index, crop = null) {
     const ratio = Math.min(2, window.devicePixelRatio || 1);
-    return imageUrl(await engine.render(source.id, index, Math.round(this.box * ratio)));
+    return imageUrl(await engine.render(source.id, index, Math.round(this.box * ratio), crop));
   }
 
   trim() {

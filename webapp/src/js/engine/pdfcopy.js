@@ -899,8 +899,9 @@ class SourceCopy {
   }
 
   // Writes a kept page as object `num`: its own entries, what it inherits
-  // from the tree, and its rotation plus `turn` quarters.
-  async page(pageNum, num, inherited, turn) {
+  // from the tree, and its rotation plus `turn` quarters; `cropBox`
+  // ([x0, y0, x1, y1]) in place of its own crop box, when it was cropped.
+  async page(pageNum, num, inherited, turn, cropBox = null) {
     const src = this.src;
     await src.need(pageNum);
     let o = src.object(pageNum);
@@ -934,10 +935,10 @@ class SourceCopy {
     out.text("<< /Type /Page /Parent 2 0 R");
     // /B: article beads, which lead to other pages and threads.
     const shifted = this.shiftStructParents(b, ents);
-    this.entriesBut(b, ents, ["Type", "Parent", "Rotate", "B", ...shifted.skip]);
+    this.entriesBut(b, ents, ["Type", "Parent", "Rotate", "B", ...(cropBox ? ["CropBox"] : []), ...shifted.skip]);
     out.text(shifted.text);
     for (const key of ["Resources", "MediaBox", "CropBox"]) {
-      if (find(b, ents, key) >= 0) continue;
+      if (find(b, ents, key) >= 0 || (key === "CropBox" && cropBox)) continue;
       const v = inherited[key];
       if (v) {
         out.text(` /${key} `);
@@ -945,6 +946,7 @@ class SourceCopy {
       } else if (key === "MediaBox") out.text(" /MediaBox [0 0 612 792]"); // the engine's default, US Letter
     }
     if (quarter) out.text(` /Rotate ${quarter * 90}`);
+    if (cropBox) out.text(` /CropBox ${boxText(cropBox)}`);
     out.text(" >>\nendobj\n");
     out.keepEnd();
   }
@@ -1845,12 +1847,16 @@ class Offsets {
   }
 }
 
+// A rectangle as a PDF array.
+const boxText = (box) => `[${box.map((v) => decimal(v)).join(" ")}]`;
+
 // The object number of the page at `pos` in a document copyPages wrote.
 export const copiedPageNum = (pos) => 3 + pos;
 
-// Writes the document of `pages` ([{src, index, rotation}], rotation in
-// degrees added to the page's own; {src: null, blank: [w, h]} for a blank
-// page) and returns it as pieces of `pieceSize` bytes.
+// Writes the document of `pages` ([{src, index, rotation, cropBox}],
+// rotation in degrees added to the page's own, cropBox the crop box that
+// replaces the page's when it was cropped; {src: null, blank: [w, h]} for a
+// blank page) and returns it as pieces of `pieceSize` bytes.
 // bytesOf(src): the source's bytes, a fresh view each time it is asked;
 // pageCounts: Map src -> the engine's page count, which the copy must find;
 // onStep(done, total): progress in pages, between steps, at most every
@@ -1952,7 +1958,7 @@ async function writeCopy({
     for (const pos of positions) {
       const index = pages[pos].index;
       const turn = Math.round((pages[pos].rotation || 0) / 90) % 4;
-      await copy.page(src.pages[index], copiedPageNum(pos), src.inherited[index], turn);
+      await copy.page(src.pages[index], copiedPageNum(pos), src.inherited[index], turn, pages[pos].cropBox ?? null);
       await copy.drain(step);
       done++;
       await step();
@@ -1981,7 +1987,7 @@ async function writeCopy({
     const turn = (((Math.round((p.rotation || 0) / 90) % 4) + 4) % 4) * 90;
     offsets.set(copiedPageNum(pos), out.pos);
     out.text(`${copiedPageNum(pos)} 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${decimal(w)} ${decimal(h)}] /Resources << >>`);
-    out.text(`${turn ? ` /Rotate ${turn}` : ""} >>\nendobj\n`);
+    out.text(`${turn ? ` /Rotate ${turn}` : ""}${p.cropBox ? ` /CropBox ${boxText(p.cropBox)}` : ""} >>\nendobj\n`);
   });
   offsets.set(2, out.pos);
   out.text(`2 0 obj\n<< /Type /Pages /Count ${pages.length} /Kids [`);

@@ -10,6 +10,7 @@ import { INFO_FIELDS, cleanText, pdfDate, updateXmp } from "./pdfmeta.js";
 import { concatBytes } from "../base/base64.js";
 import { mendPermissions } from "./pdfperms.js";
 import { EngineError } from "./engine-error.js";
+import { croppedSize, cropRect, cropBoxFor, turnMargins, inkMargins } from "../model/crop.js";
 
 // FPDF_GetLastError codes.
 const ERR_PASSWORD = 4;
@@ -26,6 +27,16 @@ const ACTION_GOTO = 1;
 const ACTION_REMOTE = 2;
 const ACTION_URI = 3;
 const VIEWS = [null, "XYZ", "Fit", "FitH", "FitV", "FitR", "FitB", "FitBH", "FitBV"];
+
+// The most pixels one drawing may have (an exported image is bounded
+// before; this stops a drawing asked for wrongly from taking the memory).
+const MAX_DRAWN_PIXELS = 48_000_000;
+// The drawing white margins are found on: its longest side in pixels, and
+// how far from white a colour may be and still count as white.
+const INK_BOX = 1200;
+const INK_TOLERANCE = 16;
+// Matches counted on one page at most.
+const MAX_PAGE_HITS = 9999;
 
 // Bytes read at a time from a File being opened.
 const BLOB_SLICE = 4 * 1024 * 1024;
@@ -231,22 +242,40 @@ export class PdfCore {
     }
   }
 
-  // Draws page `index` to fit a box of `box` pixels, white background.
-  // Returns {width, height, data} with RGBA pixels.
-  render(id, index, box) {
+  // Draws page `index` to fit a box of `box` pixels, white background;
+  // `crop`: margins cut off the page as drawn ([top, right, bottom, left]
+  // in points; see model/crop.js). Returns {width, height, data} with RGBA
+  // pixels.
+  render(id, index, box, crop = null) {
+    const size = this.pageSize(id, index);
+    if (!size) throw new EngineError("damaged", `page ${index + 1}`);
+    const [w, h] = croppedSize(size, crop);
+    const scale = Math.min(box / w, box / h) || 1;
+    return this.draw(id, index, scale, { crop });
+  }
+
+  // Draws page `index` at `scale` pixels a point, turned `rotation`
+  // degrees clockwise (added to its own /Rotate), `crop` cut off the page
+  // as drawn unturned. Returns {width, height, data} with RGBA pixels.
+  draw(id, index, scale, { rotation = 0, crop = null } = {}) {
     const s = this.source(id);
     const size = this.pageSize(id, index);
     if (!size) throw new EngineError("damaged", `page ${index + 1}`);
-    const scale = Math.min(box / size[0], box / size[1]) || 1;
-    const width = Math.max(1, Math.round(size[0] * scale));
-    const height = Math.max(1, Math.round(size[1] * scale));
+    const quarter = ((Math.round(rotation / 90) % 4) + 4) % 4;
+    const shown = quarter % 2 ? [size[1], size[0]] : size;
+    // The whole page is laid out at this size; only the part kept is drawn.
+    const rect = cropRect(shown, crop ? turnMargins(crop, rotation) : null, scale);
+    const { width, height } = rect;
+    if (width * height > MAX_DRAWN_PIXELS) throw new EngineError("memory", `page ${index + 1} is too large to draw`);
     const page = this.P.FPDF_LoadPage(s.doc, index);
     if (!page) throw new EngineError("damaged", `page ${index + 1}`);
     const bitmap = this.P.FPDFBitmap_Create(width, height, 1);
     try {
       if (!bitmap) throw new EngineError("memory", "out of memory");
       this.P.FPDFBitmap_FillRect(bitmap, 0, 0, width, height, 0xffffffff);
-      this.P.FPDF_RenderPageBitmap(bitmap, page, 0, 0, width, height, 0, RENDER_ANNOT | RENDER_REVERSE_BYTE_ORDER);
+      const fullW = Math.max(1, Math.round(shown[0] * scale));
+      const fullH = Math.max(1, Math.round(shown[1] * scale));
+      this.P.FPDF_RenderPageBitmap(bitmap, page, -rect.x, -rect.y, fullW, fullH, quarter, RENDER_ANNOT | RENDER_REVERSE_BYTE_ORDER);
       const stride = this.P.FPDFBitmap_GetStride(bitmap);
       const buf = this.P.FPDFBitmap_GetBuffer(bitmap);
       const data = new Uint8ClampedArray(width * height * 4);
@@ -257,6 +286,89 @@ export class PdfCore {
     } finally {
       if (bitmap) this.P.FPDFBitmap_Destroy(bitmap);
       this.P.FPDF_ClosePage(page);
+    }
+  }
+
+  // The white margins round what is drawn on page `index` (as drawn,
+  // unturned, uncropped): [top, right, bottom, left] in points, or null
+  // when the page is white all over.
+  inkMargins(id, index) {
+    const size = this.pageSize(id, index);
+    if (!size) throw new EngineError("damaged", `page ${index + 1}`);
+    const r = this.draw(id, index, INK_BOX / Math.max(size[0], size[1], 1));
+    return inkMargins(r.data, r.width, r.height, size, INK_TOLERANCE);
+  }
+
+  // How often `query` is on each of these pages of a source, its case
+  // ignored: an Int32Array of counts (at most MAX_PAGE_HITS a page), 0 for
+  // a page that cannot be read.
+  findText(id, indices, query) {
+    const { doc } = this.source(id);
+    const counts = new Int32Array(indices.length);
+    if (!query) return counts;
+    const bytes = (query.length + 1) * 2;
+    const buf = this.malloc(bytes);
+    try {
+      this.M.stringToUTF16(query, buf, bytes);
+      indices.forEach((index, k) => {
+        const page = this.E.FPDF_LoadPage(doc, index);
+        if (!page) return;
+        const text = this.E.FPDFText_LoadPage(page);
+        try {
+          if (!text) return;
+          const find = this.E.FPDFText_FindStart(text, buf, 0, 0);
+          if (!find) return;
+          let n = 0;
+          while (n < MAX_PAGE_HITS && this.E.FPDFText_FindNext(find)) n++;
+          this.E.FPDFText_FindClose(find);
+          counts[k] = n;
+        } finally {
+          if (text) this.E.FPDFText_ClosePage(text);
+          this.E.FPDF_ClosePage(page);
+        }
+      });
+    } finally {
+      this.free(buf);
+    }
+    return counts;
+  }
+
+  // The box page `index` is drawn from, in its own space ([x0, y0, x1, y1]:
+  // its crop box within its media box), and its own /Rotate in degrees.
+  pageBox(doc, index) {
+    const page = this.P.FPDF_LoadPage(doc, index);
+    if (!page) throw new EngineError("damaged", `page ${index + 1}`);
+    const rect = this.malloc(16);
+    try {
+      if (!this.P.FPDF_GetPageBoundingBox(page, rect)) throw new EngineError("damaged", `page ${index + 1}`);
+      const f = this.M.HEAPF32;
+      const [left, top, right, bottom] = [0, 1, 2, 3].map((k) => f[(rect >> 2) + k]);
+      return { box: [left, bottom, right, top], rotation: this.P.FPDFPage_GetRotation(page) * 90 };
+    } finally {
+      this.free(rect);
+      this.P.FPDF_ClosePage(page);
+    }
+  }
+
+  // Sets `cropBox` ([x0, y0, x1, y1] in the page's own space) on each page
+  // of `pages` that has a crop: the box that cuts its margins.
+  async placeCrops(pages, onStep) {
+    let since = 0;
+    for (const p of pages) {
+      if (!p.crop) continue;
+      if (!p.src) {
+        const [w, h] = p.blank ?? [595.28, 841.89];
+        p.cropBox = cropBoxFor([0, 0, w, h], 0, p.crop);
+      } else {
+        const { box, rotation } = this.pageBox(this.source(p.src).doc, p.index);
+        p.cropBox = cropBoxFor(box, rotation, p.crop);
+      }
+      // Each page read costs its content parsed: a step now and then lets
+      // the save be cancelled.
+      if (++since >= 50) {
+        since = 0;
+        await onStep();
+      }
     }
   }
 
@@ -446,6 +558,8 @@ export class PdfCore {
           onPiece(piece);
         }
       : null;
+    // A cropped page's box, read from the page as the engine reads it.
+    await this.placeCrops(pages, () => onStep(0, total));
     const engineWay = async (why) => {
       this.lastWrite = { how: "engine", why };
       if (handed) onRestart();
@@ -576,7 +690,7 @@ export class PdfCore {
     if (pages.length !== this.P.FPDF_GetPageCount(s.doc)) return null;
     for (let i = 0; i < pages.length; i++) {
       const p = pages[i];
-      if (p.src !== src || p.index !== i || Math.round((p.rotation || 0) / 90) % 4 !== 0) return null;
+      if (p.src !== src || p.index !== i || Math.round((p.rotation || 0) / 90) % 4 !== 0 || p.crop) return null;
     }
     if (this.P.FPDF_GetSecurityHandlerRevision(s.doc) !== -1 && !plain.has(src)) return null;
     try {
@@ -713,10 +827,11 @@ export class PdfCore {
       }
       pages.forEach((p, pos) => {
         const quarter = Math.round((p.rotation || 0) / 90) % 4;
-        if (!quarter) return;
+        if (!quarter && !p.cropBox) return;
         const page = this.P.FPDF_LoadPage(out, pos);
         if (!page) return;
-        this.P.FPDFPage_SetRotation(page, (this.P.FPDFPage_GetRotation(page) + quarter + 4) % 4);
+        if (quarter) this.P.FPDFPage_SetRotation(page, (this.P.FPDFPage_GetRotation(page) + quarter + 4) % 4);
+        if (p.cropBox) this.P.FPDFPage_SetCropBox(page, ...p.cropBox);
         this.P.FPDF_ClosePage(page);
       });
       if (info) {

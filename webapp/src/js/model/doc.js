@@ -6,6 +6,7 @@ import { normRotation, moveKeys, extractName, pdfName, clickSelection } from "./
 import { interleavePages, reverseKeys } from "./scans.js";
 import { sameInfo } from "./docinfo.js";
 import { entryBetween, applyEntry, entryPages } from "./history.js";
+import { croppedSize, checkMargins, normCrop, unturnMargins, turnMargins } from "./crop.js";
 
 const UNDO_DEPTH = 100;
 const A4 = [595.28, 841.89];
@@ -14,9 +15,18 @@ const A4 = [595.28, 841.89];
 // a spread copy of 100,000 pages held the page's thread for a third of a
 // second.
 function turned(p, rotation) {
+  if (p.crop) return { ...p, rotation };
   return p.blank
     ? { key: p.key, src: p.src, index: p.index, rotation, blank: p.blank }
     : { key: p.key, src: p.src, index: p.index, rotation };
+}
+
+// A page with this crop (margins of the page as drawn, or null for none).
+function cropped(p, crop) {
+  const next = { ...p };
+  if (crop) next.crop = crop;
+  else delete next.crop;
+  return next;
 }
 
 export class Workbench {
@@ -257,14 +267,58 @@ export class Workbench {
     return key;
   }
 
-  // A page's size in points as shown, when known.
+  // A page's size in points as shown (turned, cropped), when known.
   pageSize(page) {
+    const [w, h] = croppedSize(this.drawnSize(page) ?? A4, page.crop);
+    return page.rotation % 180 ? [h, w] : [w, h];
+  }
+
+  // A page's whole size in points as the engine draws it (unturned by the
+  // user, uncropped); null when not known yet.
+  drawnSize(page) {
     if (page.blank) return page.blank;
     const sizes = this.sources.get(page.src)?.sizes;
     const w = sizes?.[2 * page.index];
     const h = sizes?.[2 * page.index + 1];
-    if (!(w > 0 && h > 0)) return A4;
-    return page.rotation % 180 ? [h, w] : [w, h];
+    return w > 0 && h > 0 ? [w, h] : null;
+  }
+
+  // A page's crop as its margins shown ([top, right, bottom, left] in
+  // points, the user's turn applied); zeros when it has none.
+  shownCrop(page) {
+    return turnMargins(page.crop ?? [0, 0, 0, 0], page.rotation);
+  }
+
+  // Crops these pages: `margins` of each page as shown (its turn applied),
+  // in points; all zero takes a crop away. One edit, undone at once.
+  // Returns {changed} or {error: "invalid" | "tooLarge", key} (the first
+  // page they do not fit), nothing changed then.
+  crop(keys, margins) {
+    const doc = this.current();
+    if (!doc || !keys.size) return { changed: 0 };
+    const crops = new Map();
+    for (const p of doc.pages) {
+      if (!keys.has(p.key)) continue;
+      const drawn = unturnMargins(margins, p.rotation);
+      const error = checkMargins(drawn, this.drawnSize(p) ?? [0, 0]);
+      if (error) return { error, key: p.key };
+      crops.set(p.key, normCrop(drawn));
+    }
+    return { changed: this.setCrops(crops) };
+  }
+
+  // Gives pages these crops (Map key -> margins as drawn, or null for
+  // none) in one edit; pages whose crop stays as it was are left. Returns
+  // how many pages changed.
+  setCrops(crops) {
+    const doc = this.current();
+    if (!doc) return 0;
+    const same = (a, b) => (a ?? null) === (b ?? null) || (a && b && a.every((v, i) => v === b[i]));
+    let changed = 0;
+    for (const p of doc.pages) if (crops.has(p.key) && !same(p.crop, crops.get(p.key))) changed++;
+    if (!changed) return 0;
+    this.edit((pages) => pages.map((p) => (crops.has(p.key) && !same(p.crop, crops.get(p.key)) ? cropped(p, crops.get(p.key)) : p)), true);
+    return changed;
   }
 
   // The sizes of a source's pages from `from` on, as [w, h] pairs in a

@@ -15,12 +15,15 @@
 
 // A page as it was, but for its turn.
 function withTurn(p, rotation) {
+  if (p.crop) return { ...p, rotation };
   return p.blank
     ? { key: p.key, src: p.src, index: p.index, rotation, blank: p.blank }
     : { key: p.key, src: p.src, index: p.index, rotation };
 }
 
-const onlyTurned = (a, b) => a.key === b.key && a.src === b.src && a.index === b.index && a.blank === b.blank;
+// A page's crop is kept by the pages made from it (a turn keeps the same
+// margins), so that a crop changed is a page changed, not a turn.
+const onlyTurned = (a, b) => a.key === b.key && a.src === b.src && a.index === b.index && a.blank === b.blank && a.crop === b.crop;
 
 // The entry that makes `before` again from `now`.
 export function entryBetween(now, before) {

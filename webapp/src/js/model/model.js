@@ -128,7 +128,8 @@ export function formatDate(seconds, lang) {
 // A page list as typed arrays, for the engine's worker: copying 100,000 page
 // objects to it held the page's thread for half a second, while typed arrays
 // are handed over whole. `src` numbers the sources in `srcs`, -1 for a blank
-// page, whose size is in `blank` ([w, h] at 2·i).
+// page, whose size is in `blank` ([w, h] at 2·i). A cropped page's margins
+// are in `crop` (4·i), which is empty when no page is cropped.
 export function packPages(pages) {
   const n = pages.length;
   const srcs = [];
@@ -137,6 +138,7 @@ export function packPages(pages) {
   const index = new Int32Array(n);
   const rotation = new Int16Array(n);
   const blank = new Float64Array(2 * n);
+  let crop = null;
   for (let i = 0; i < n; i++) {
     const p = pages[i];
     if (p.blank) {
@@ -154,21 +156,29 @@ export function packPages(pages) {
     }
     index[i] = p.index;
     rotation[i] = p.rotation || 0;
+    if (p.crop) {
+      crop ??= new Float64Array(4 * n);
+      crop.set(p.crop, 4 * i);
+    }
   }
-  return { srcs, src, index, rotation, blank };
+  return { srcs, src, index, rotation, blank, crop: crop ?? new Float64Array(0) };
 }
 
 // The buffers packPages() fills, to hand over rather than copy.
-export const packedBuffers = (packed) => [packed.src.buffer, packed.index.buffer, packed.rotation.buffer, packed.blank.buffer];
+export const packedBuffers = (packed) => [packed.src.buffer, packed.index.buffer, packed.rotation.buffer, packed.blank.buffer, packed.crop.buffer];
 
-// The page list packPages() packed: [{src, index, rotation, blank}].
-export function unpackPages({ srcs, src, index, rotation, blank }) {
+// The page list packPages() packed: [{src, index, rotation, blank, crop}].
+export function unpackPages({ srcs, src, index, rotation, blank, crop }) {
   const pages = new Array(src.length);
   for (let i = 0; i < src.length; i++) {
     pages[i] =
       src[i] < 0
         ? { src: null, index: index[i], rotation: rotation[i], blank: [blank[2 * i], blank[2 * i + 1]] }
         : { src: srcs[src[i]], index: index[i], rotation: rotation[i], blank: undefined };
+    if (crop?.length) {
+      const m = crop.subarray(4 * i, 4 * i + 4);
+      if (m.some((v) => v > 0)) pages[i].crop = [...m];
+    }
   }
   return pages;
 }

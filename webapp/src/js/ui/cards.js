@@ -7,6 +7,7 @@
 // renderer and its texts.
 
 import { baseName } from "../model/model.js";
+import { croppedSize } from "../model/crop.js";
 import { visibleRange, scrollToShow, cardPlace, columnsOf } from "./virtual.js";
 
 // Thumbnails of the first pages are drawn at once; the others when they
@@ -35,9 +36,11 @@ function spacer() {
 }
 
 export class PageCards {
-  // grid(): the list element; text(key, vars): the page's texts.
-  constructor({ grid, thumbs, state, text }) {
+  // grid(): the list element; text(key, vars): the page's texts; hits():
+  // the pages a search found (Map key -> matches), or null.
+  constructor({ grid, thumbs, state, text, hits = () => null }) {
     this.grid = grid;
+    this.hits = hits;
     this.thumbs = thumbs;
     this.state = state;
     this.t = text;
@@ -331,9 +334,16 @@ export class PageCards {
     // last shown is left alone.
     const focused = page.key === state.focusKey;
     const count = doc.pages.length;
-    const sig = `${pos}|${count}|${page.rotation}|${selected}|${focused}|${src?.name ?? ""}|${state.lang}`;
+    const hit = this.hits()?.get(page.key) ?? 0;
+    const crop = page.crop ? page.crop.join(",") : "";
+    const sig = `${pos}|${count}|${page.rotation}|${selected}|${focused}|${src?.name ?? ""}|${state.lang}|${hit}|${crop}`;
     if (el._sig === sig) return el;
     el._sig = sig;
+    el._page = page;
+    // A crop changed since the thumbnail was drawn: drawn again.
+    if (el._drawnCrop !== undefined && el._drawnCrop !== crop) this.loadThumb(el);
+    el.classList.toggle("hit", hit > 0);
+    el.classList.toggle("cropped", Boolean(crop));
     el.dataset.pos = String(pos);
     el.dataset.src = page.src;
     el.dataset.index = String(page.index);
@@ -346,6 +356,8 @@ export class PageCards {
     el.tabIndex = focused ? 0 : -1;
     const parts = [t("pageLabel", { n: pos + 1 }), page.blank ? t("blankPage") : t("pageFrom", { p: page.index + 1, name: src?.name ?? "" })];
     if (page.rotation) parts.push(t("rotated", { deg: page.rotation }));
+    if (crop) parts.push(t("croppedPage"));
+    if (hit) parts.push(t("findOnPage", { n: hit }));
     el.setAttribute("aria-label", parts.join(", "));
     const img = el.querySelector(".thumb > img");
     if (img) img.alt = parts.join(", ");
@@ -377,8 +389,14 @@ export class PageCards {
     const src = this.state.sources.get(page.src);
     if (!src && !page.blank) return;
     const holder = el.querySelector(".thumb");
+    const crop = page.crop ? page.crop.join(",") : "";
+    el._drawnCrop = crop;
     try {
-      const url = page.blank ? await this.blankThumb(page.blank) : await this.thumbs.url(src, page.index, () => el.isConnected);
+      const url = page.blank
+        ? await this.blankThumb(croppedSize(page.blank, page.crop))
+        : await this.thumbs.url(src, page.index, () => el.isConnected, page.crop ?? null);
+      // Cropped again meanwhile: the newer drawing is on its way.
+      if (el._drawnCrop !== crop) return;
       const img = document.createElement("img");
       // The card's own name says which page it is.
       img.alt = el.getAttribute("aria-label") ?? "";
