@@ -299,3 +299,51 @@ test("a document of one file unchanged but for a crop is written again, not as t
   assert.deepEqual(pagesOf(bytes)[0].crop, [0, 100, 300, 400]);
   core.close(id);
 });
+
+// ---- Trimming white margins, as a job ----
+
+import { Jobs } from "../src/js/model/jobs.js";
+
+function trimSetup(margins) {
+  const wb = docOf();
+  wb.insertBlank(3);
+  const asked = [];
+  const engine = {
+    cancel() {},
+    async inkMargins(src, index) {
+      asked.push(index);
+      return margins(index);
+    },
+  };
+  const ui = { messages: [], t: (k, v) => (v ? `${k} ${JSON.stringify(v)}` : k), native: () => true, errorText: (e) => e.message, message(kind, text) { this.messages.push(`${kind}: ${text}`); }, progress() {}, busy() {} };
+  return { wb, asked, ui, jobs: new Jobs({ wb, engine, host: {}, ui }) };
+}
+
+test("trimming crops each page to what it shows in one edit; white and blank pages stay", async () => {
+  const { wb, jobs, asked, ui } = trimSetup((i) => (i === 1 ? null : [5.5, 6, 7, 8]));
+  const doc = wb.current();
+  const r = await jobs.trimMargins(doc, wb.keysAt([0, 1, 2, 3]));
+  assert.deepEqual(r, { status: "trimmed", changed: 2 });
+  assert.deepEqual(asked, [0, 1, 2], "the blank page is not drawn");
+  assert.deepEqual(doc.pages.map((p) => p.crop ?? null), [[5.5, 6, 7, 8], null, [5.5, 6, 7, 8], null]);
+  assert.equal(doc.undo.length, 2, "the blank page and the trim");
+  assert.match(ui.messages.at(-1), /trimmedPages/);
+  wb.undo();
+  assert.ok(doc.pages.every((p) => !p.crop));
+});
+
+test("a trim cancelled or failing changes nothing", async () => {
+  let s;
+  s = trimSetup((i) => {
+    if (i === 1) s.jobs.cancel();
+    return [1, 1, 1, 1];
+  });
+  assert.equal((await s.jobs.trimMargins(s.wb.current(), s.wb.keysAt([0, 1, 2]))).status, "cancelled");
+  assert.ok(s.wb.current().pages.every((p) => !p.crop));
+  s = trimSetup(() => {
+    throw Object.assign(new Error("page 1"), { code: "damaged" });
+  });
+  const r = await s.jobs.trimMargins(s.wb.current(), s.wb.keysAt([0]));
+  assert.equal(r.status, "error");
+  assert.ok(s.wb.current().pages.every((p) => !p.crop));
+});

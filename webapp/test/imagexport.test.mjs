@@ -92,3 +92,134 @@ test("a ZIP given up writes nothing more", { skip }, () => {
   zip.abort();
   assert.equal(pieces.length, n);
 });
+
+// ---- The export job, with stand-ins for the engine, the host and the page ----
+
+import { Jobs } from "../src/js/model/jobs.js";
+import { Workbench } from "../src/js/model/doc.js";
+
+function exportSetup({ native = true, panel, reduced = () => false, big = false, onImage } = {}) {
+  const wb = new Workbench();
+  wb.addSource(wb.reserveSource(), "report.pdf", 5);
+  const drawn = [];
+  const engine = {
+    cancel() {},
+    async imagePng(page, dpi) {
+      drawn.push([page.index, dpi]);
+      onImage?.(drawn.length);
+      if (big) return { bytes: { length: 2 ** 31 }, reduced: false };
+      return { bytes: new Uint8Array([137, 80, 78, 71, page.index]), reduced: reduced(page) };
+    },
+  };
+  const uploads = [];
+  const host = {
+    beginUpload: async (kind, name, { stop }) => {
+      const up = {
+        kind,
+        name,
+        pieces: [],
+        state: "open",
+        async push(piece) {
+          if (stop()) throw Object.assign(new Error("cancelled"), { code: "cancelled" });
+          this.pieces.push(piece.slice());
+        },
+        async finish() {
+          this.state = "finished";
+          if (kind === "archive") return name;
+          return panel === undefined ? `/out/${name}` : panel;
+        },
+        async abort() {
+          if (this.state === "open") this.state = "given up";
+        },
+      };
+      uploads.push(up);
+      return up;
+    },
+    downloadBytes: (name, pieces, type) => uploads.push({ kind: "download", name, pieces, type }),
+  };
+  const ui = {
+    messages: [],
+    t: (key, vars) => (vars ? `${key} ${JSON.stringify(vars)}` : key),
+    native: () => native,
+    errorText: (e) => e.message,
+    message(kind, text) {
+      this.messages.push(`${kind}: ${text}`);
+    },
+    progress() {},
+    busy() {},
+  };
+  const jobs = new Jobs({ wb, engine, host, ui });
+  return { jobs, wb, doc: wb.current(), drawn, uploads, ui };
+}
+
+test("the selected pages go as one ZIP of PNGs named after their places, saved or archived", { skip }, async () => {
+  for (const where of ["save", "archive"]) {
+    const { jobs, wb, doc, drawn, uploads } = exportSetup();
+    const r = await jobs.exportImages(doc, wb.keysAt([3, 0, 2]), { dpi: 300, where, zipLib: fflate });
+    assert.equal(r.status, where === "save" ? "saved" : "archived");
+    assert.equal(r.images, 3);
+    assert.deepEqual(drawn, [
+      [0, 300],
+      [2, 300],
+      [3, 300],
+    ]);
+    const [up] = uploads;
+    assert.equal(up.kind, where);
+    assert.equal(up.name, "report-p1,3-4.zip");
+    assert.equal(up.state, "finished");
+    const files = readZip(concatBytes(up.pieces));
+    assert.deepEqual(
+      files.map(([name, , data]) => [name, data.at(-1)]),
+      [
+        ["report-p1.png", 0],
+        ["report-p3.png", 2],
+        ["report-p4.png", 3],
+      ],
+    );
+    assert.equal(r.size, concatBytes(up.pieces).length);
+  }
+});
+
+test("one page goes as a PNG alone; outside the host it is downloaded", { skip }, async () => {
+  const one = exportSetup();
+  const r = await one.jobs.exportImages(one.doc, one.wb.keysAt(1), { dpi: 72, zipLib: fflate });
+  assert.equal(r.status, "saved");
+  assert.equal(one.uploads[0].name, "report-p2.png");
+  assert.deepEqual([...concatBytes(one.uploads[0].pieces)], [137, 80, 78, 71, 1]);
+  const browser = exportSetup({ native: false });
+  const d = await browser.jobs.exportImages(browser.doc, browser.wb.keysAt([0, 1]), { dpi: 150, zipLib: fflate });
+  assert.equal(d.status, "downloaded");
+  const [down] = browser.uploads;
+  assert.equal(down.type, "application/zip");
+  assert.equal(readZip(concatBytes(down.pieces)).length, 2);
+});
+
+test("an export cancelled, refused at the panel or too large leaves nothing in the host", { skip }, async () => {
+  let s;
+  s = exportSetup({ onImage: (n) => n === 2 && s.jobs.cancel() });
+  const c = await s.jobs.exportImages(s.doc, s.wb.keysAt([0, 1, 2, 3]), { dpi: 150, zipLib: fflate });
+  assert.equal(c.status, "cancelled");
+  assert.equal(s.drawn.length, 2, "no page drawn after the cancel");
+  assert.equal(s.uploads[0].state, "given up");
+
+  s = exportSetup({ panel: null });
+  const p = await s.jobs.exportImages(s.doc, s.wb.keysAt([0, 1]), { dpi: 150, zipLib: fflate });
+  assert.equal(p.status, "cancelled");
+
+  s = exportSetup({ big: true });
+  const b = await s.jobs.exportImages(s.doc, s.wb.keysAt([0, 1]), { dpi: 300, zipLib: fflate });
+  assert.equal(b.status, "error");
+  assert.match(b.error, /exportTooLarge/);
+  assert.equal(s.uploads[0].state, "given up");
+  assert.equal(s.uploads[0].pieces.length, 0);
+
+  s = exportSetup();
+  assert.equal((await s.jobs.exportImages(s.doc, new Set(), { dpi: 150, zipLib: fflate })).status, "empty");
+});
+
+test("pages drawn smaller than asked are said so", { skip }, async () => {
+  const s = exportSetup({ reduced: (page) => page.index === 0 });
+  const r = await s.jobs.exportImages(s.doc, s.wb.keysAt([0, 1]), { dpi: 300, zipLib: fflate });
+  assert.equal(r.reduced, 1);
+  assert.match(s.ui.messages.at(-1), /exportReduced/);
+});

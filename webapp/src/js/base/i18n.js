@@ -147,6 +147,12 @@ const T = {
     "Weiße Ränder werden gesucht… Seite {k} von {n}",
     "Recherche des marges blanches… page {k} sur {n}",
   ],
+  trimFailed: [
+    "Impossibile trovare i margini bianchi: {error}",
+    "Could not find the white margins: {error}",
+    "Die weißen Ränder konnten nicht ermittelt werden: {error}",
+    "Impossible de trouver les marges blanches : {error}",
+  ],
   croppedPage: ["ritagliata", "cropped", "zugeschnitten", "rognée"],
   cropDraw: ["Ritaglia trascinando", "Crop by dragging", "Durch Ziehen zuschneiden", "Rogner en faisant glisser"],
   cropDrawHint: [

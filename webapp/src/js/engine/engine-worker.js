@@ -7,6 +7,7 @@ import { EngineError } from "./engine-error.js";
 import { PieceFlow } from "../base/pacing.js";
 import { unpackPages } from "../model/model.js";
 import { croppedSize } from "../model/crop.js";
+import { imageScale } from "../model/imagexport.js";
 
 // The engine's code (PDFium's loader, the readers and writers) loads while
 // its WebAssembly is fetched and compiled: this module asks for it at once
@@ -181,19 +182,20 @@ const ops = {
     const png = await encodePng(r);
     return png ? { width: r.width, height: r.height, png } : { value: r, transfer: [r.data.buffer] };
   },
-  // A page as an image to keep: drawn at `scale` pixels a point, turned and
-  // cropped as shown; a blank page ([w, h] points) white. As render.
-  image: async ({ src, index, scale, rotation, crop, blank }) => {
-    let r;
-    if (blank) {
-      const [w, h] = croppedSize(blank, crop ?? null);
-      const [sw, sh] = Math.round(rotation / 90) % 2 ? [h, w] : [w, h];
-      const width = Math.max(1, Math.round(sw * scale));
-      const height = Math.max(1, Math.round(sh * scale));
-      r = { width, height, data: new Uint8ClampedArray(width * height * 4).fill(255) };
-    } else r = core.draw(src, index, scale, { rotation, crop: crop ?? null });
+  // A page as an image to keep: drawn at `dpi` (less where the image's
+  // bounds ask), turned and cropped as shown; a blank page ([w, h] points)
+  // white. As render, with `reduced` set when drawn smaller than asked.
+  image: async ({ src, index, dpi, rotation, crop, blank }) => {
+    const drawn = blank ?? core.pageSize(src, index);
+    if (!drawn) throw new EngineError("damaged", `page ${index + 1}`);
+    const [w, h] = croppedSize(drawn, crop ?? null);
+    const turned = Math.round(rotation / 90) % 2 !== 0;
+    const { scale, width, height, reduced } = imageScale(turned ? [h, w] : [w, h], dpi);
+    const r = blank
+      ? { width, height, data: new Uint8ClampedArray(width * height * 4).fill(255) }
+      : core.draw(src, index, scale, { rotation, crop: crop ?? null });
     const png = await encodePng(r);
-    return png ? { width: r.width, height: r.height, png } : { value: r, transfer: [r.data.buffer] };
+    return png ? { width: r.width, height: r.height, png, reduced } : { value: { ...r, reduced }, transfer: [r.data.buffer] };
   },
   // The white margins round what page `index` shows, for a crop to them.
   inkMargins: ({ src, index }) => core.inkMargins(src, index),

@@ -227,11 +227,13 @@ class Engine {
     return this.call("render", { src, index, box, crop });
   }
 
-  // A page to keep as an image: `page` {src, index, rotation, crop, blank}
-  // drawn at `scale` pixels a point, as it is shown. Resolves as render().
-  image(page, scale) {
+  // A page to keep as a PNG image: `page` {src, index, rotation, crop,
+  // blank} drawn at `dpi`, as it is shown. Resolves to {bytes, reduced}
+  // (drawn smaller than asked, the page being too large for it).
+  async imagePng(page, dpi) {
     const { src, index, rotation = 0, crop = null, blank = null } = page;
-    return this.call("image", { src: blank ? null : src, index, scale, rotation, crop, blank });
+    const r = await this.call("image", { src: blank ? null : src, index, dpi, rotation, crop, blank });
+    return { bytes: await pngBytes(r), reduced: Boolean(r.reduced) };
   }
 
   // The white margins round what a page shows ([top, right, bottom, left]

@@ -220,8 +220,8 @@ export async function openUrl(key, lang) {
 
 // ---- Plain browser ----------------------------------------------------
 
-export function downloadBytes(name, bytes) {
-  const url = URL.createObjectURL(new Blob(piecesOf(bytes), { type: "application/pdf" }));
+export function downloadBytes(name, bytes, type = "application/pdf") {
+  const url = URL.createObjectURL(new Blob(piecesOf(bytes), { type }));
   const a = document.createElement("a");
   a.href = url;
   a.download = name;

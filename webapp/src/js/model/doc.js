@@ -154,8 +154,7 @@ export class Workbench {
 
   // `sameKeys`: the edit keeps every page (a rotation), so the selection
   // and the focus need no tidying, a pass over every page fewer.
-  edit(change, sameKeys = false) {
-    const doc = this.current();
+  edit(change, sameKeys = false, doc = this.current()) {
     if (!doc) return false;
     const next = change(doc.pages);
     if (this.infos.has(doc.pages)) this.infos.set(next, this.infos.get(doc.pages));
@@ -307,17 +306,16 @@ export class Workbench {
     return { changed: this.setCrops(crops) };
   }
 
-  // Gives pages these crops (Map key -> margins as drawn, or null for
-  // none) in one edit; pages whose crop stays as it was are left. Returns
-  // how many pages changed.
-  setCrops(crops) {
-    const doc = this.current();
-    if (!doc) return 0;
+  // Gives pages of `doc` (the current one unless given) these crops (Map
+  // key -> margins as drawn, or null for none) in one edit; pages whose crop
+  // stays as it was are left. Returns how many pages changed.
+  setCrops(crops, doc = this.current()) {
+    if (!doc || !this.docs.includes(doc)) return 0;
     const same = (a, b) => (a ?? null) === (b ?? null) || (a && b && a.every((v, i) => v === b[i]));
     let changed = 0;
     for (const p of doc.pages) if (crops.has(p.key) && !same(p.crop, crops.get(p.key))) changed++;
     if (!changed) return 0;
-    this.edit((pages) => pages.map((p) => (crops.has(p.key) && !same(p.crop, crops.get(p.key)) ? cropped(p, crops.get(p.key)) : p)), true);
+    this.edit((pages) => pages.map((p) => (crops.has(p.key) && !same(p.crop, crops.get(p.key)) ? cropped(p, crops.get(p.key)) : p)), true, doc);
     return changed;
   }
 

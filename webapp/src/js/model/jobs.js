@@ -7,6 +7,8 @@
 // announced to the host).
 
 import { pdfName, baseName } from "./model.js";
+import { imageName, archiveName, zipSize, ImageZip, MAX_EXPORT_BYTES, MAX_EXPORT_PAGES } from "./imagexport.js";
+import { normCrop } from "./crop.js";
 import { Cancelled } from "../base/cancelled.js";
 
 export function isCancel(e) {
@@ -248,5 +250,144 @@ export class Jobs {
       return { status: kind };
     });
     return { ...result, parts: done };
+  }
+
+  // The pages `keys` of `doc` as PNG images drawn at `dpi`: one image as
+  // it is, several in one ZIP (`zipLib`: fflate), saved (a download outside
+  // the host) or kept in the archive (`where` "archive"). Each image goes to
+  // the host as soon as it is drawn, and is sent before the next one is
+  // drawn. Bounded: MAX_EXPORT_PAGES pages, MAX_EXPORT_BYTES written.
+  exportImages(doc, keys, { dpi, where = "save", zipLib = null }) {
+    const { ui, host, engine } = this;
+    if (!doc) return Promise.resolve({ status: "nothing" });
+    const chosen = [];
+    doc.pages.forEach((page, i) => keys.has(page.key) && chosen.push({ page, place: i + 1 }));
+    if (!chosen.length) {
+      ui.message("error", ui.t("nothingSelected"));
+      return Promise.resolve({ status: "empty" });
+    }
+    if (chosen.length > MAX_EXPORT_PAGES) {
+      const error = ui.t("exportTooMany", { max: MAX_EXPORT_PAGES });
+      ui.message("error", error);
+      return Promise.resolve({ status: "error", error });
+    }
+    if (where === "archive" && !ui.native()) return Promise.resolve({ status: "unavailable" });
+    const n = chosen.length;
+    const single = n === 1;
+    const name = single ? imageName(doc.name, chosen[0].place) : archiveName(doc.name, chosen.map((c) => c.place));
+    return this.run(async (job) => {
+      const stop = () => {
+        if (job.cancelled) throw new Cancelled("cancelled");
+      };
+      let upload = null;
+      if (ui.native()) {
+        try {
+          upload = await host.beginUpload(where, name, { stop: () => job.cancelled });
+        } catch (e) {
+          return this.failure("exportFailed", e);
+        }
+      }
+      const kept = [];
+      let size = 0;
+      let sent = Promise.resolve();
+      const out = (bytes) => {
+        size += bytes.length;
+        if (upload) sent = upload.push(bytes);
+        else kept.push(bytes);
+      };
+      let zip = null;
+      let reduced = 0;
+      // Whatever does not finish is given up in the host.
+      try {
+        try {
+          if (!single) zip = new ImageZip(zipLib, out);
+          const names = [];
+          for (const [k, { page, place }] of chosen.entries()) {
+            stop();
+            ui.progress(ui.t("exportingPage", { k: k + 1, n }), k / n);
+            const image = await engine.imagePng(page, dpi);
+            stop();
+            if (image.reduced) reduced++;
+            const file = imageName(doc.name, place);
+            names.push({ name: file, size: image.bytes.length });
+            if (zipSize(names) > MAX_EXPORT_BYTES) {
+              const error = ui.t("exportTooLarge");
+              ui.message("error", error);
+              return { status: "error", error };
+            }
+            if (zip) zip.add(file, image.bytes);
+            else out(image.bytes);
+            // Sent before the next page is drawn: at most one image is held.
+            await sent;
+          }
+          zip?.end();
+          await sent;
+        } catch (e) {
+          if (isCancel(e)) throw e;
+          return this.failure("exportFailed", e);
+        }
+        const extra = reduced ? ` ${ui.t("exportReduced", { n: reduced })}` : "";
+        if (!upload) {
+          host.downloadBytes(name, kept, single ? "image/png" : "application/zip");
+          ui.message("success", ui.t("exportDownloaded", { n, name }) + extra);
+          return { status: "downloaded", name, size, images: n, reduced };
+        }
+        let answer;
+        try {
+          answer = await upload.finish({
+            onProgress: (done, total) => ui.progress(ui.t(where === "archive" ? "archiving" : "sending"), total ? done / total : 1),
+            onPanel: where === "save" ? () => ui.progress(ui.t("choosePlace"), null) : undefined,
+          });
+        } catch (e) {
+          if (isCancel(e)) throw e;
+          return this.failure("exportFailed", e);
+        }
+        if (where === "archive") {
+          ui.message("success", ui.t("exportArchived", { n, name: answer }) + extra);
+          return { status: "archived", name: answer, size, images: n, reduced };
+        }
+        if (answer === null) {
+          ui.message("info", ui.t("saveCancelled"));
+          return { status: "cancelled" };
+        }
+        ui.message("success", ui.t("exportSaved", { n, path: answer }) + extra);
+        return { status: "saved", path: answer, size, images: n, reduced };
+      } finally {
+        zip?.abort();
+        upload?.abort();
+      }
+    });
+  }
+
+  // Crops the pages `keys` of `doc` to what they show: the white margins
+  // round it found on each page drawn (a white page, and a blank one, are
+  // left as they are). One edit once every page is looked at. Resolves to
+  // {status: "trimmed", changed}.
+  trimMargins(doc, keys) {
+    const { ui, wb, engine } = this;
+    const pages = doc ? doc.pages.filter((p) => keys.has(p.key) && !p.blank) : [];
+    if (!pages.length) {
+      ui.message("info", ui.t("trimNothing"));
+      return Promise.resolve({ status: "trimmed", changed: 0 });
+    }
+    return this.run(async (job) => {
+      const crops = new Map();
+      for (const [k, p] of pages.entries()) {
+        if (job.cancelled) throw new Cancelled("cancelled");
+        ui.progress(ui.t("trimming", { k: k + 1, n: pages.length }), k / pages.length);
+        let m;
+        try {
+          m = await engine.inkMargins(p.src, p.index);
+        } catch (e) {
+          if (isCancel(e)) throw e;
+          return this.failure("trimFailed", e);
+        }
+        if (m) crops.set(p.key, normCrop(m));
+      }
+      if (job.cancelled) throw new Cancelled("cancelled");
+      const changed = wb.setCrops(crops, doc);
+      ui.message(changed ? "success" : "info", changed ? ui.t("trimmedPages", { n: changed }) : ui.t("trimNothing"));
+      return { status: "trimmed", changed };
+    });
   }
 }
