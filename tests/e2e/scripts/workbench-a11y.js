@@ -1,6 +1,7 @@
 // axe-core (prepended by workbench-a11y.sh) over every state of the
 // workbench, in both themes: empty, a document open, a selection, the large
-// view zoomed, a dialog open, the archive open. Any violation fails.
+// view zoomed and cropping, the find bar, a dialog open, the archive open.
+// Any violation fails.
 const api = window.pywebview.api;
 const errors = [];
 const check = (cond, what) => { if (!cond) errors.push(what); };
@@ -58,7 +59,30 @@ for (const theme of ["light", "dark"]) {
   await app.view(0, 2);
   document.getElementById("page-view-body").focus();
   await audit(`${theme} large view zoomed`);
+  // The large view's crop mode, a box drawn and one refused.
+  document.getElementById("btn-view-crop").click();
+  app.viewCrop({ left: 0.5, top: 0.5, right: 0.5, bottom: 0.5 });
+  check(!document.getElementById("view-crop-error").hidden, "a box of nothing is refused in the view");
+  await audit(`${theme} large view cropping`);
   app.closeView();
+  // The find bar with pages found and marked.
+  const found = await app.find("b 1");
+  check(found?.pages === 1, "find: " + JSON.stringify(found));
+  await audit(`${theme} find bar`);
+  document.getElementById("btn-find-close").click();
+  // The crop dialog with an error, and the export dialog.
+  app.select([0, 1]);
+  document.getElementById("btn-crop").click();
+  check(document.getElementById("crop-dialog").open, "the crop dialog opened");
+  document.getElementById("crop-top").value = "-3";
+  document.getElementById("btn-crop-apply").click();
+  check(!document.getElementById("crop-error").hidden, "a wrong margin is said in the dialog");
+  await audit(`${theme} crop dialog`);
+  document.getElementById("crop-dialog").close();
+  document.getElementById("btn-export").click();
+  check(document.getElementById("export-dialog").open, "the export dialog opened");
+  await audit(`${theme} export dialog`);
+  document.getElementById("export-dialog").close();
   document.getElementById("btn-merge").click();
   check(document.getElementById("merge-dialog").open, "the merge dialog opened");
   await audit(`${theme} merge dialog`);

@@ -28,6 +28,9 @@ import { SplitDialog } from "./ui/split.js";
 import { PropertiesDialog } from "./ui/properties.js";
 import { InterleaveDialog } from "./ui/interleave.js";
 import { wireDrop } from "./ui/drop.js";
+import { FindBar } from "./ui/find.js";
+import { CropDialog } from "./ui/crop.js";
+import { ExportDialog } from "./ui/imagexport.js";
 
 // ---- Page contract: defined before anything can fail ----
 
@@ -57,10 +60,18 @@ const errorText = (e) => host.errorText(e) || t("unknownError");
 const thumbs = new ThumbnailRenderer(150);
 const status = new StatusLine(state);
 const dialogs = new Dialogs({ text });
-const cards = new PageCards({ grid: () => $("pages"), thumbs, state, text });
-const pageView = new PageView({ doc: () => wb.current(), state, cards, text, fail: (e) => status.message("error", errorText(e)) });
+const cards = new PageCards({ grid: () => $("pages"), thumbs, state, text, hits: () => findBar.hits() });
+const pageView = new PageView({
+  doc: () => wb.current(),
+  state,
+  cards,
+  text,
+  fail: (e) => status.message("error", errorText(e)),
+  drawnSize: (page) => wb.drawnSize(page),
+  crop: (key, margins) => commands.cropKeys(new Set([key]), margins),
+});
 const docList = new DocList({ state, text, show: (id) => commands.showDoc(id), close: (id) => files.closeDoc(id) });
-const controls = new Controls({ wb, state, cards, text });
+const controls = new Controls({ wb, state, cards, text, rendered: () => findBar.renderButtons() });
 const view = new Workspace({ wb, state, cards, docList, controls, text });
 
 const jobs = new Jobs({
@@ -96,6 +107,30 @@ const selectedKeys = () => commands.selectedKeys();
 const split = new SplitDialog({ wb, text, selectedKeys, split: (o, where) => commands.splitDoc(o, where), outline: (src) => engine.outline(src) });
 const properties = new PropertiesDialog({ wb, text, status, view, meta: (src) => engine.meta(src) });
 const interleave = new InterleaveDialog({ wb, state, text, status, interleave: (f, b, r) => commands.interleaveDocs(f, b, r) });
+const findBar = new FindBar({
+  doc: () => wb.current(),
+  engine,
+  text,
+  show: (key) => {
+    if (key === null) return controls.focusHome();
+    state.focusKey = key;
+    cards.reveal(key);
+  },
+  changed: () => view.render(),
+  announce: (said, kind = "info") => (kind === "error" ? status.message("error", said) : status.announce(said)),
+  select: (keys) => commands.setSelection(keys),
+});
+const crop = new CropDialog({
+  wb,
+  keys: selectedKeys,
+  text,
+  cropped: (r) => {
+    view.render();
+    if (r.changed) status.announce(t("croppedPages", { n: r.changed }));
+  },
+  trim: (keys) => commands.trimKeys(keys),
+});
+const exporting = new ExportDialog({ state, text, selectedKeys, exportImages: (keys, dpi, where) => commands.exportImages(keys, dpi, where) });
 
 function wire() {
   files.wire();
@@ -104,16 +139,21 @@ function wire() {
   dialogs.wire();
   archive.wire();
   status.wire();
-  commands.wire({ pickFiles: () => files.pick() });
+  commands.wire({ pickFiles: () => files.pick(), find: findBar });
   pageView.wire();
   split.wire();
   properties.wire();
   interleave.wire();
+  findBar.wire();
+  $("btn-find").addEventListener("click", () => findBar.open());
+  crop.wire();
+  $("btn-crop").addEventListener("click", () => crop.open());
+  exporting.wire();
   view.wire(commands, (key) => pageView.open(key));
   wireDrop({ state, open: (list) => files.openFileList(list) });
 }
 
-installTestHook({ ready, arrivals, engine, state, wb, jobs, host, thumbs, t: text, files, commands, archive, settings, pageView, split, properties });
+installTestHook({ ready, arrivals, engine, state, wb, jobs, host, thumbs, t: text, files, commands, archive, settings, pageView, split, properties, findBar });
 
 // ---- Start ----
 

@@ -30,6 +30,7 @@ function snapshot(state) {
         srcName: state.sources.get(p.src)?.name ?? "",
         index: p.index,
         rotation: p.rotation,
+        crop: p.crop ? [...p.crop] : null,
         blank: Boolean(p.blank),
         selected: d.selected.has(p.key),
       })),
@@ -40,7 +41,7 @@ function snapshot(state) {
 }
 
 export function installTestHook(a) {
-  const { state, wb, jobs, host, engine, files, commands, archive, settings, pageView, split, properties } = a;
+  const { state, wb, jobs, host, engine, files, commands, archive, settings, pageView, split, properties, findBar } = a;
   const keysAt = (positions) => wb.keysAt(positions);
   window.quibraApp = {
     version: "1",
@@ -70,6 +71,27 @@ export function installTestHook(a) {
       if (!doc || from < 0 || from >= doc.pages.length) return;
       commands.moveTo(keysAt(from), to > from ? to + 1 : to);
     },
+    // Find: the pages holding `query` in the current document, marked and the
+    // first one shown; resolves to {query, pages, matches, stopped}.
+    find: (query) => {
+      findBar.open();
+      return findBar.run(query);
+    },
+    findNext: (dir = 1) => findBar.step(dir),
+    findState: () => ({ open: findBar.isOpen, running: findBar.running, hits: [...(findBar.hits()?.keys() ?? [])] }),
+    // Crop: margins [top, right, bottom, left] in points of each page as
+    // shown; null once cropped, else the error said.
+    crop: (positions, margins) => commands.cropKeys(keysAt(positions), margins),
+    trim: (positions) => commands.trimKeys(keysAt(positions)),
+    // The large view's crop mode: a box as fractions of the page shown, kept
+    // as a drag would leave it.
+    viewCrop: (box) => {
+      pageView.startCrop();
+      pageView.setBox(box);
+      return pageView.applyCrop();
+    },
+    exportImages: (positions, dpi = 150, where = "save") =>
+      commands.exportImages(positions === undefined ? wb.selectedKeys() : keysAt(positions), dpi, where),
     undo: () => commands.undo(),
     redo: () => commands.redo(),
     duplicate: (i) => commands.duplicateKeys(keysAt(i)),

@@ -5,6 +5,7 @@
 
 import { $ } from "./dom.js";
 import { baseName } from "../model/model.js";
+import { DEFAULT_DPI } from "../model/imagexport.js";
 
 export class Commands {
   // view: the workspace (render, renderAll); archived(): the archive panel,
@@ -18,9 +19,9 @@ export class Commands {
     this.archived = archived;
   }
 
-  // The toolbar, and the shortcuts Ctrl+O (pickFiles), Ctrl+Z, Ctrl+Shift+Z
-  // and Ctrl+Y.
-  wire({ pickFiles }) {
+  // The toolbar, and the shortcuts Ctrl+O (pickFiles), Ctrl+F and F3 (the
+  // find bar, `find`), Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y.
+  wire({ pickFiles, find }) {
     const sel = () => this.selectedKeys();
     const all = () => this.wb.current()?.pages.map((p) => p.key) ?? [];
     const click = (id, act) => $(id).addEventListener("click", act);
@@ -40,11 +41,23 @@ export class Commands {
     click("btn-redo", () => this.redo());
 
     document.addEventListener("keydown", (e) => {
+      // F3 and Shift+F3: the next or previous page found, wherever the focus is.
+      if (e.key === "F3" && !e.ctrlKey && !e.metaKey && !e.altKey && !e.defaultPrevented && !document.querySelector("dialog[open]")) {
+        e.preventDefault();
+        if (find.hits()?.size) find.step(e.shiftKey ? -1 : 1);
+        else find.open();
+        return;
+      }
       if (!(e.ctrlKey || e.metaKey) || e.altKey || e.defaultPrevented || document.querySelector("dialog[open]")) return;
       const k = e.key.toLowerCase();
       if (k === "o") {
         e.preventDefault();
         pickFiles();
+        return;
+      }
+      if (k === "f" && !e.shiftKey) {
+        e.preventDefault();
+        find.open();
         return;
       }
       // Undo and redo wherever the focus is, but in a text field, whose own
@@ -178,6 +191,33 @@ export class Commands {
     status.message("success", t("extracted", { name: doc.name }));
     this.view.renderAll();
     return doc.id;
+  }
+
+  // Crops pages to margins of each as shown (points); returns the error
+  // said, or null once cropped.
+  cropKeys(keys, margins) {
+    const r = this.wb.crop(keys, margins);
+    if (r.error) {
+      const n = (this.wb.current()?.pages.findIndex((p) => p.key === r.key) ?? -1) + 1;
+      return r.error === "tooLarge" ? this.t("cropTooLarge", { n }) : this.t("cropInvalid");
+    }
+    if (r.changed) this.edited(this.t("croppedPages", { n: r.changed }));
+    return null;
+  }
+
+  // Crops pages to what they show (a job: the engine draws each).
+  async trimKeys(keys) {
+    const result = await this.jobs.trimMargins(this.wb.current(), keys);
+    this.view.render();
+    return result;
+  }
+
+  // The pages as PNG images (the ZIP writer loaded when first needed).
+  async exportImages(keys, dpi = DEFAULT_DPI, where = "save") {
+    this.fflate ??= await import("../../vendor/fflate/fflate.js");
+    const result = await this.jobs.exportImages(this.wb.current(), keys, { dpi, where, zipLib: this.fflate });
+    if (result.status === "archived") await this.archived();
+    return result;
   }
 
   saveDoc(doc = this.wb.current()) {

@@ -4,7 +4,9 @@
 import { $ } from "./dom.js";
 
 export class Controls {
-  constructor({ wb, state, cards, text }) {
+  // rendered(): what else follows the buttons (the find bar's).
+  constructor({ wb, state, cards, text, rendered = () => {} }) {
+    this.rendered = rendered;
     this.wb = wb;
     this.state = state;
     this.cards = cards;
@@ -47,11 +49,15 @@ export class Controls {
     $("btn-properties").disabled = !has;
     $("btn-interleave").disabled = busy || this.state.docs.length < 2;
     $("btn-split").disabled = busy || !has || pages < 2;
+    $("btn-crop").disabled = !sel;
+    $("btn-export").disabled = busy || !sel;
+    $("btn-find").disabled = !pages;
     $("btn-undo").disabled = !doc?.undo.length;
     $("btn-redo").disabled = !doc?.redo.length;
     $("btn-save").disabled = busy || !has || !pages;
     $("btn-keep").disabled = busy || !has || !pages;
     $("btn-save-label").textContent = this.state.native ? this.t("save") : this.t("download");
+    this.rendered();
   }
 
   // Where the keyboard goes when the control it was on is gone: the focused

@@ -1,15 +1,27 @@
 // The large view of a page: a dialog with the page drawn for the room the
-// window offers, stepping through the document and zooming.
+// window offers, stepping through the document and zooming; in its crop
+// mode, the whole page with a box the pointer draws, kept as the crop.
 
 import { engine, imageUrl } from "../engine/engine.js";
+import { croppedSize, marginsFromDrag, turnMargins } from "../model/crop.js";
 
 const ZOOMS = [0.5, 0.75, 1, 1.5, 2, 3, 4];
 const $ = (id) => document.getElementById(id);
 
 export class PageView {
   // doc(): the document shown; cards: the page cards (focus, blank pages);
-  // text(key, vars): the page's texts; fail(error): tells the user.
-  constructor({ doc, state, cards, text, fail }) {
+  // text(key, vars): the page's texts; fail(error): tells the user;
+  // drawnSize(page): its size as the engine draws it (uncropped, unturned);
+  // crop(key, margins): crops the page to margins of it as shown, and
+  // resolves to an error text or null.
+  constructor({ doc, state, cards, text, fail, drawnSize = () => null, crop = () => null }) {
+    this.drawnSize = drawnSize;
+    this.cropPage = crop;
+    // Crop mode: the box drawn, as fractions of the page shown
+    // {left, top, right, bottom}, and the drag under way.
+    this.cropping = false;
+    this.box = null;
+    this.drag = null;
     this.doc = doc;
     this.state = state;
     this.cards = cards;
@@ -29,8 +41,28 @@ export class PageView {
     $("btn-zoom-in").addEventListener("click", () => this.zoomStep(1));
     $("btn-zoom-out").addEventListener("click", () => this.zoomStep(-1));
     $("btn-zoom-fit").addEventListener("click", () => this.setZoom(1));
+    $("btn-view-crop").addEventListener("click", () => (this.cropping ? this.endCrop() : this.startCrop()));
+    $("btn-view-crop-apply").addEventListener("click", () => this.applyCrop());
+    $("btn-view-crop-cancel").addEventListener("click", () => this.endCrop());
+    // Escape leaves the crop mode before it closes the view.
+    $("page-view").addEventListener("cancel", (e) => {
+      if (!this.cropping) return;
+      e.preventDefault();
+      this.endCrop();
+    });
+    const body = $("page-view-body");
+    body.addEventListener("pointerdown", (e) => this.dragStart(e));
+    body.addEventListener("pointermove", (e) => this.dragMove(e));
+    body.addEventListener("pointerup", (e) => this.dragEnd(e));
+    body.addEventListener("pointercancel", (e) => this.dragEnd(e));
+    body.addEventListener("scroll", () => this.drawBox(), { passive: true });
     $("page-view").addEventListener("keydown", (e) => {
       if (e.metaKey || e.altKey) return;
+      if (this.cropping && e.key === "Enter" && e.target === body) {
+        e.preventDefault();
+        this.applyCrop();
+        return;
+      }
       // Ctrl+PageUp / Ctrl+PageDown always go to the page before or after.
       if (e.ctrlKey) {
         if (e.key !== "PageUp" && e.key !== "PageDown") return;
@@ -56,6 +88,7 @@ export class PageView {
     });
     $("page-view").addEventListener("close", () => {
       this.serial++;
+      this.setCropping(false);
       $("page-view-img").removeAttribute("src");
       if (this.url) URL.revokeObjectURL(this.url);
       this.url = null;
@@ -92,6 +125,7 @@ export class PageView {
   }
 
   step(by) {
+    this.setCropping(false);
     const doc = this.doc();
     const at = doc?.pages.findIndex((p) => p.key === this.key) ?? -1;
     const next = doc?.pages[at + by];
@@ -137,6 +171,8 @@ export class PageView {
     const page = doc.pages[pos];
     const src = this.state.sources.get(page.src);
     const from = page.blank ? t("blankPage") : t("pageFrom", { p: page.index + 1, name: src?.name ?? "" });
+    // In crop mode the whole page is drawn, the crop shown as a box on it.
+    const crop = this.cropping ? null : (page.crop ?? null);
     $("page-view-title").textContent = t("viewPage", { n: pos + 1, count: doc.pages.length, from });
     $("page-view-img").alt = $("page-view-title").textContent;
     $("zoom-level").textContent = `${Math.round(this.zoom * 100)} %`;
@@ -153,12 +189,12 @@ export class PageView {
     let size;
     try {
       if (page.blank) {
-        const [w, h] = page.blank;
+        const [w, h] = croppedSize(page.blank, crop);
         const scale = box / Math.max(w, h);
         size = [Math.round(w * scale), Math.round(h * scale)];
-        url = await this.cards.blankThumb(page.blank);
+        url = await this.cards.blankThumb([w, h]);
       } else {
-        const r = await engine.render(page.src, page.index, box);
+        const r = await engine.render(page.src, page.index, box, crop);
         url = await imageUrl(r);
         size = [r.width, r.height];
       }
@@ -181,5 +217,119 @@ export class PageView {
     img.style.height = `${size[1] / ratio}px`;
     img.style.transform = page.rotation ? `rotate(${page.rotation}deg)` : "";
     this.size = size;
+    this.drawBox();
+  }
+
+  // ---- Crop mode ----
+
+  page() {
+    return this.doc()?.pages.find((p) => p.key === this.key) ?? null;
+  }
+
+  // The page's whole size in points as shown (turned, uncropped).
+  shownSize(page) {
+    const [w, h] = this.drawnSize(page) ?? [0, 0];
+    return page.rotation % 180 ? [h, w] : [w, h];
+  }
+
+  setCropping(on) {
+    this.cropping = on;
+    this.drag = null;
+    $("btn-view-crop").setAttribute("aria-pressed", String(on));
+    $("view-crop-bar").hidden = !on;
+    $("crop-box").hidden = !on;
+    $("page-view").classList.toggle("cropping", on);
+    $("view-crop-error").hidden = true;
+  }
+
+  // The whole page drawn, with its crop (if any) as the box to change.
+  startCrop() {
+    const page = this.page();
+    if (!page || !(this.shownSize(page)[0] > 0)) return;
+    const [w, h] = this.shownSize(page);
+    const [top, right, bottom, left] = turnMargins(page.crop ?? [0, 0, 0, 0], page.rotation);
+    this.box = { left: left / w, top: top / h, right: 1 - right / w, bottom: 1 - bottom / h };
+    this.setCropping(true);
+    $("page-view-body").focus();
+    this.render();
+  }
+
+  endCrop() {
+    if (!this.cropping) return;
+    this.setCropping(false);
+    this.render();
+  }
+
+  // Crops the page to the box drawn; returns the error said, or null.
+  applyCrop() {
+    const page = this.page();
+    if (!this.cropping || !page || !this.box) return null;
+    const margins = marginsFromDrag(this.box, { left: 0, top: 0, right: 1, bottom: 1 }, this.shownSize(page));
+    const error = margins ? this.cropPage(page.key, margins) : null;
+    if (error) {
+      $("view-crop-error").textContent = error;
+      $("view-crop-error").hidden = false;
+      return error;
+    }
+    this.endCrop();
+    return null;
+  }
+
+  // The box as fractions of the page shown {left, top, right, bottom}, as
+  // a drag would leave it (for the test hook).
+  setBox(box) {
+    if (!this.cropping) return false;
+    this.box = { ...box };
+    this.drawBox();
+    return true;
+  }
+
+  // Where a pointer is on the page shown, as fractions of it.
+  fraction(e) {
+    const r = $("page-view-img").getBoundingClientRect();
+    if (!(r.width > 0 && r.height > 0)) return null;
+    const clamp = (v) => Math.max(0, Math.min(1, v));
+    return { x: clamp((e.clientX - r.left) / r.width), y: clamp((e.clientY - r.top) / r.height) };
+  }
+
+  dragStart(e) {
+    if (!this.cropping || e.button !== 0) return;
+    const at = this.fraction(e);
+    if (!at) return;
+    e.preventDefault();
+    $("page-view-body").setPointerCapture?.(e.pointerId);
+    this.drag = at;
+    this.box = { left: at.x, top: at.y, right: at.x, bottom: at.y };
+    this.drawBox();
+  }
+
+  dragMove(e) {
+    if (!this.drag) return;
+    const at = this.fraction(e);
+    if (!at) return;
+    const from = this.drag;
+    this.box = { left: Math.min(from.x, at.x), top: Math.min(from.y, at.y), right: Math.max(from.x, at.x), bottom: Math.max(from.y, at.y) };
+    this.drawBox();
+  }
+
+  dragEnd(e) {
+    if (!this.drag) return;
+    this.dragMove(e);
+    this.drag = null;
+  }
+
+  // The box over the page's picture, where the fractions put it.
+  drawBox() {
+    const el = $("crop-box");
+    if (!this.cropping || !this.box) return;
+    const body = $("page-view-body");
+    const r = $("page-view-img").getBoundingClientRect();
+    const b = body.getBoundingClientRect();
+    const x0 = r.left - b.left + body.scrollLeft;
+    const y0 = r.top - b.top + body.scrollTop;
+    el.style.left = `${x0 + this.box.left * r.width}px`;
+    el.style.top = `${y0 + this.box.top * r.height}px`;
+    el.style.width = `${(this.box.right - this.box.left) * r.width}px`;
+    el.style.height = `${(this.box.bottom - this.box.top) * r.height}px`;
   }
 }
