@@ -1,7 +1,8 @@
 #!/bin/sh
 # The workbench's find, crop and image export on a real manual (the
 # fixture where this machine has none): the pages found agree with
-# pdftotext's; the crop made by numbers, by the white margins and by a box
+# pdftotext's; a search of the manual forty times over shows its progress,
+# leaves the page answering and stops on request; the crop made by numbers, by the white margins and by a box
 # on the large view is saved as each page's /CropBox, in a file qpdf finds
 # clean; pages exported as PNG images (several in one ZIP, one alone in the
 # archive) have the size the resolution, crop and turn give them.

@@ -291,6 +291,13 @@ for (const how of ["copy", "engine"]) {
   });
 }
 
+test("margins wider than the page (its size unknown when cropped) leave the page its own box", { skip: skip || (!qpdf && "qpdf is not installed") }, async () => {
+  const id = open(makeFixturePdf(1, "A"));
+  const bytes = concat(await core.produce([{ src: id, index: 0, rotation: 0, crop: [0, 200, 0, 200] }]));
+  assert.equal(pagesOf(bytes)[0].crop, null);
+  core.close(id);
+});
+
 test("a document of one file unchanged but for a crop is written again, not as the file's bytes", { skip: skip || (!qpdf && "qpdf is not installed") }, async () => {
   const source = makeFixturePdf(2, "A");
   const id = open(source);

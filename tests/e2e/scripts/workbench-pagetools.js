@@ -52,6 +52,31 @@ check(none?.pages === 0 && app.findState().hits.length === 0, "a word nowhere fi
 $("find-input").dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true, cancelable: true }));
 check($("find-bar").hidden, "Escape closes the find bar");
 
+// A long document (the manual forty times over): the search shows its
+// progress, the page keeps answering (timers come on time) and Stop ends it
+// with what was found so far.
+const long = app.merge(Array(40).fill(doc.id));
+const searching = app.find(query);
+let late = 0;
+let last = performance.now();
+for (let i = 0; i < 500 && !(app.findState().running && Number($("find-progress").value) > 0.02); i++) {
+  await sleep(10);
+  const now = performance.now();
+  late = Math.max(late, now - last - 10);
+  last = now;
+}
+const shown = !$("find-progress").hidden && /\d/.test($("find-count").textContent);
+check(shown, "the search shows its progress: " + $("find-count").textContent);
+$("btn-find-stop").click();
+const stopped = await searching;
+const longSearch = { ...stopped, late: Math.round(late) };
+await api.selftest_log(`long search: ${JSON.stringify(stopped)}, timers at most ${Math.round(late)} ms late`);
+check(stopped?.stopped === true, "Stop ends a long search with what was found: " + JSON.stringify(stopped));
+check(late < 1000, `the page answered during the search (timers ${Math.round(late)} ms late)`);
+app.close(long);
+app.show(doc.id);
+document.getElementById("btn-find-close").click();
+
 // ---- Crop: by numbers, white margins, a box on the large view; undo and redo ----
 check(app.crop([0], [36, 36, 36, 36]) === null, "page 1 cropped by numbers");
 const trimmed = await app.trim([1]);
@@ -85,5 +110,5 @@ const kept = await app.exportImages([2], 150, "archive");
 check(kept.status === "archived" && /-p3\.png$/.test(kept.name ?? ""), "one image kept in the archive: " + JSON.stringify(kept));
 
 await api.selftest_done(
-  JSON.stringify({ ok: errors.length === 0, errors, query, found, saved: saved.path, zip: zipped.path, kept: kept.name }),
+  JSON.stringify({ ok: errors.length === 0, errors, query, found, longSearch, saved: saved.path, zip: zipped.path, kept: kept.name }),
 );

@@ -356,13 +356,17 @@ export class PdfCore {
     let since = 0;
     for (const p of pages) {
       if (!p.crop) continue;
+      let cropBox;
       if (!p.src) {
         const [w, h] = p.blank ?? [595.28, 841.89];
-        p.cropBox = cropBoxFor([0, 0, w, h], 0, p.crop);
+        cropBox = cropBoxFor([0, 0, w, h], 0, p.crop);
       } else {
         const { box, rotation } = this.pageBox(this.source(p.src).doc, p.index);
-        p.cropBox = cropBoxFor(box, rotation, p.crop);
+        cropBox = cropBoxFor(box, rotation, p.crop);
       }
+      // Margins given before the page's size was known may leave nothing
+      // of it: such a page keeps its own box rather than an empty one.
+      if (cropBox[2] - cropBox[0] >= 1 && cropBox[3] - cropBox[1] >= 1) p.cropBox = cropBox;
       // Each page read costs its content parsed: a step now and then lets
       // the save be cancelled.
       if (++since >= 50) {
