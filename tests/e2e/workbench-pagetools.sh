@@ -73,8 +73,8 @@ def entry(p, key):
         v = objs["obj:" + v]["value"]
     return [float(x) for x in v] if isinstance(v, list) else v
 pages = j["pages"]
-media = [entry(p, "/MediaBox") for p in pages[:4]]
-crops = [entry(p, "/CropBox") for p in pages[:4]]
+media = [entry(p, "/MediaBox") for p in pages[:5]]
+crops = [entry(p, "/CropBox") for p in pages[:5]]
 print("crop boxes:", crops)
 m = media[0]
 want = [m[0] + 36, m[1] + 36, m[2] - 36, m[3] - 36]
@@ -87,6 +87,9 @@ t, m = crops[1], media[1]
 assert m[0] < t[0] < t[2] < m[2] and m[1] < t[1] < t[3] < m[3], ("trimmed", t, m)
 assert crops[3] is None or crops[3] == media[3], ("untouched", crops[3])
 assert (entry(pages[3], "/Rotate") or 0) % 360 == 90
+m = media[4]
+want = [m[0], m[1], m[2], m[1] + (m[3] - m[1]) / 2]
+assert all(abs(a - c) < 0.6 for a, c in zip(crops[4], want)), ("turned box", crops[4], want)
 
 def png_size(data):
     assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"

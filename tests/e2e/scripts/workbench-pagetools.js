@@ -95,6 +95,20 @@ await app.view(2, 1);
 check(typeof app.viewCrop({ left: 0.5, top: 0.5, right: 0.5, bottom: 0.5 }) === "string", "a box of nothing is refused");
 app.closeView();
 app.rotate(3, 90);
+// A box on a turned page: its left half as shown is the page's lower half.
+app.rotate(4, 90);
+await app.view(4, 1);
+check(app.viewCrop({ left: 0, top: 0, right: 0.5, bottom: 1 }) === null, "page 5, turned, cropped by a box");
+// From the view, the keyboard's way: Margins… gives the dialog for the page shown.
+await app.view(5, 1);
+$("btn-view-crop").click();
+$("btn-view-crop-margins").click();
+check($("crop-dialog").open && $("crop-title").textContent === app.text("cropTitle", { n: 1 }), "Margins… opens the dialog for the page shown");
+$("crop-top").value = "25,4";
+$("btn-crop-apply").click();
+check(!$("crop-dialog").open && JSON.stringify(cur().pages[5].crop) === "[72,0,0,0]", "the page shown cropped by numbers: " + JSON.stringify(cur().pages[5].crop));
+check($("btn-view-crop").getAttribute("aria-pressed") === "false", "the view leaves its crop mode once the dialog cropped");
+app.closeView();
 // The thumbnail of the page cropped to its middle shows that part.
 await app.idle();
 const img = document.querySelector('#pages li.page[data-pos="2"] .thumb img');

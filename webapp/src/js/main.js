@@ -69,6 +69,7 @@ const pageView = new PageView({
   fail: (e) => status.message("error", errorText(e)),
   drawnSize: (page) => wb.drawnSize(page),
   crop: (key, margins) => commands.cropKeys(new Set([key]), margins),
+  margins: (key) => crop.open(new Set([key])),
 });
 const docList = new DocList({ state, text, show: (id) => commands.showDoc(id), close: (id) => files.closeDoc(id) });
 const controls = new Controls({ wb, state, cards, text, rendered: () => findBar.renderButtons() });
@@ -126,9 +127,10 @@ const crop = new CropDialog({
   text,
   cropped: (r) => {
     view.render();
+    pageView.refresh();
     if (r.changed) status.announce(t("croppedPages", { n: r.changed }));
   },
-  trim: (keys) => commands.trimKeys(keys),
+  trim: (keys) => commands.trimKeys(keys).then(() => pageView.refresh()),
 });
 const exporting = new ExportDialog({ state, text, selectedKeys, exportImages: (keys, dpi, where) => commands.exportImages(keys, dpi, where) });
 

@@ -16,6 +16,7 @@ export class CropDialog {
     this.t = text;
     this.cropped = cropped;
     this.trim = trim;
+    this.chosen = new Set();
   }
 
   wire() {
@@ -25,21 +26,22 @@ export class CropDialog {
     });
     $("btn-crop-cancel").addEventListener("click", () => $("crop-dialog").close());
     $("btn-crop-trim").addEventListener("click", () => {
-      const keys = this.keys();
+      const keys = this.chosen;
       $("crop-dialog").close();
       this.trim(keys);
     });
     for (const id of FIELDS) $(id).addEventListener("input", () => this.showError(null));
   }
 
-  // Opens for the selected pages, filled with the first one's margins.
-  open() {
+  // Opens for these pages (the selected ones unless given), filled with
+  // the first one's margins.
+  open(keys = this.keys()) {
     const doc = this.wb.current();
-    const keys = this.keys();
     if (!doc || !keys.size) return false;
     const first = doc.pages.find((p) => keys.has(p.key));
     const shown = this.wb.shownCrop(first);
     FIELDS.forEach((id, i) => ($(id).value = String(toMm(shown[i]))));
+    this.chosen = keys;
     $("crop-title").textContent = this.t("cropTitle", { n: keys.size });
     this.showError(null);
     $("crop-dialog").showModal();
@@ -61,7 +63,7 @@ export class CropDialog {
     const values = FIELDS.map((id) => $(id).value.trim().replace(",", "."));
     const mm = values.map((v) => (v === "" ? 0 : Number(v)));
     if (mm.some((v) => !Number.isFinite(v) || v < 0)) return this.showError(this.t("cropInvalid"));
-    const r = this.wb.crop(this.keys(), mm.map(fromMm));
+    const r = this.wb.crop(this.chosen, mm.map(fromMm));
     if (r.error) {
       const doc = this.wb.current();
       const n = doc.pages.findIndex((p) => p.key === r.key) + 1;

@@ -14,8 +14,10 @@ export class PageView {
   // drawnSize(page): its size as the engine draws it (uncropped, unturned);
   // crop(key, margins): crops the page to margins of it as shown, and
   // resolves to an error text or null.
-  constructor({ doc, state, cards, text, fail, drawnSize = () => null, crop = () => null }) {
+  // margins(key): the crop dialog for this page (the keyboard's way).
+  constructor({ doc, state, cards, text, fail, drawnSize = () => null, crop = () => null, margins = () => {} }) {
     this.drawnSize = drawnSize;
+    this.margins = margins;
     this.cropPage = crop;
     // Crop mode: the box drawn, as fractions of the page shown
     // {left, top, right, bottom}, and the drag under way.
@@ -44,6 +46,7 @@ export class PageView {
     $("btn-view-crop").addEventListener("click", () => (this.cropping ? this.endCrop() : this.startCrop()));
     $("btn-view-crop-apply").addEventListener("click", () => this.applyCrop());
     $("btn-view-crop-cancel").addEventListener("click", () => this.endCrop());
+    $("btn-view-crop-margins").addEventListener("click", () => this.key && this.margins(this.key));
     // Escape leaves the crop mode before it closes the view.
     $("page-view").addEventListener("cancel", (e) => {
       if (!this.cropping) return;
@@ -256,6 +259,13 @@ export class PageView {
 
   endCrop() {
     if (!this.cropping) return;
+    this.setCropping(false);
+    this.render();
+  }
+
+  // The page was cropped elsewhere (the dialog): shown as it is now.
+  refresh() {
+    if (!$("page-view").open) return;
     this.setCropping(false);
     this.render();
   }
