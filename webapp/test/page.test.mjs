@@ -3,7 +3,7 @@
 // checks keep the page within it.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, readdirSync } from "node:fs";
+import { readFileSync, readdirSync, existsSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { findModules } from "./pdfium.mjs";
@@ -34,4 +34,11 @@ test("the engine's loader uses neither eval nor the Function constructor", (t) =
   if (!dir) return t.skip("@embedpdf/pdfium is not installed");
   const js = readFileSync(path.join(dir, "@embedpdf", "pdfium", "dist", "index.browser.js"), "utf8");
   assert.doesNotMatch(js, /\beval\s*\(|new\s+Function\s*\(/);
+});
+
+test("the ZIP writer's module uses neither eval nor the Function constructor", (t) => {
+  const dir = findModules();
+  const file = dir && path.join(dir, "fflate", "esm", "browser.js");
+  if (!file || !existsSync(file)) return t.skip("fflate is not installed");
+  assert.doesNotMatch(readFileSync(file, "utf8"), /\beval\s*\(|new\s+Function\s*\(/);
 });
