@@ -239,6 +239,9 @@ test("a cropped page is drawn cropped, turned and scaled as asked", { skip }, ()
   assert.deepEqual([d.width, d.height], [720, 480]);
   // The fixture's blue frame runs 10 to 14 points inside the edge: cut at
   // 20 points from the left, the first column drawn is white paper.
+  // Margins wider than the page (given before its size was known): drawn whole.
+  const whole = core.render(id, 0, 100, [0, 200, 0, 200]);
+  assert.deepEqual([whole.width, whole.height], [75, 100]);
   const first = core.draw(id, 0, 1, { crop: [0, 0, 0, 20] });
   assert.deepEqual([...first.data.subarray(200 * 4 * first.width, 200 * 4 * first.width + 4)], [255, 255, 255, 255]);
   core.close(id);

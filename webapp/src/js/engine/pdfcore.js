@@ -38,6 +38,15 @@ const INK_TOLERANCE = 16;
 // Matches counted on one page at most.
 const MAX_PAGE_HITS = 9999;
 
+// A crop that leaves something of a page of `size` (margins given before
+// its size was known may not): the page is drawn whole otherwise, as it is
+// saved.
+function keptCrop(size, crop) {
+  if (!crop) return null;
+  const [w, h] = croppedSize(size, crop);
+  return w >= 1 && h >= 1 ? crop : null;
+}
+
 // Bytes read at a time from a File being opened.
 const BLOB_SLICE = 4 * 1024 * 1024;
 
@@ -249,6 +258,7 @@ export class PdfCore {
   render(id, index, box, crop = null) {
     const size = this.pageSize(id, index);
     if (!size) throw new EngineError("damaged", `page ${index + 1}`);
+    crop = keptCrop(size, crop);
     const [w, h] = croppedSize(size, crop);
     const scale = Math.min(box / w, box / h) || 1;
     return this.draw(id, index, scale, { crop });
@@ -263,6 +273,7 @@ export class PdfCore {
     if (!size) throw new EngineError("damaged", `page ${index + 1}`);
     const quarter = ((Math.round(rotation / 90) % 4) + 4) % 4;
     const shown = quarter % 2 ? [size[1], size[0]] : size;
+    crop = keptCrop(size, crop);
     // The whole page is laid out at this size; only the part kept is drawn.
     const rect = cropRect(shown, crop ? turnMargins(crop, rotation) : null, scale);
     const { width, height } = rect;
