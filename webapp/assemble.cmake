@@ -39,8 +39,9 @@ file(COPY_FILE "${_pdfium}/dist/pdfium.wasm" "${_tmp}/vendor/pdfium/pdfium.wasm"
 file(COPY_FILE "${_pdfium}/LICENSE" "${_tmp}/vendor/pdfium/LICENSE.txt")
 file(COPY_FILE "${_pdfium}/LICENSE.pdfium" "${_tmp}/vendor/pdfium/LICENSE-pdfium.txt")
 
-# fflate writes the ZIP that holds several pages exported as images: its
-# browser build as a module, and its licence.
+# fflate writes the ZIP that holds several pages exported as images, and
+# inflates for the engine's byte copy: its browser build as a module, and
+# its licence.
 set(_fflate "${MODULES}/fflate")
 if(NOT EXISTS "${_fflate}/esm/browser.js")
   message(FATAL_ERROR "assemble.cmake: ${_fflate}/esm/browser.js is missing; did npm ci run?")

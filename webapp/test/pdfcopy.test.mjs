@@ -5,17 +5,25 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { deflateSync, createDeflate } from "node:zlib";
 import { once } from "node:events";
-import { copyPages, CopyUnsupported, unpredict, numberAt, copiedPageNum } from "../src/js/engine/pdfcopy.js";
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import path from "node:path";
+import { copyPages, CopyUnsupported, unpredict, numberAt, copiedPageNum, useUnzlib } from "../src/js/engine/pdfcopy.js";
 import { WrittenPdf } from "../src/js/engine/pdfpatch.js";
 import { latin1 } from "../src/js/engine/pdfbytes.js";
 import { makeFixturePdf } from "../src/js/engine/fixture.js";
 import { makeCore, concat, hasQpdf, scratch } from "./pdfsetup.mjs";
+import { findModules } from "./pdfium.mjs";
 import { buildPdf, appendUpdate, inheritedObjects } from "./pdfbuild.mjs";
 
 const core = await makeCore();
 const qpdf = hasQpdf();
 const noEngine = core ? false : "@embedpdf/pdfium is not installed";
 const noQpdf = qpdf ? false : "qpdf is not installed";
+// fflate, the inflater the engine's worker installs, from the build's packages.
+const modules = findModules();
+const fflate = modules ? createRequire(path.resolve(modules, "resolve.js"))("fflate") : null;
+const noFflate = fflate ? false : "fflate is not installed";
 
 const { viaQpdf, check } = scratch("quibra-copy-");
 let serial = 0;
@@ -165,6 +173,67 @@ test("what it cannot copy is refused as CopyUnsupported", { skip: noQpdf }, asyn
       name,
     );
   }
+});
+
+test("with the worker's inflater no DecompressionStream is made (WebKit's keeps each one's zlib state), the same document is written, and bombs and damage are refused alike", { skip: noFflate || noQpdf }, async () => {
+  const latin = (b) => new TextDecoder("latin1").decode(b);
+  // Object streams and a cross-reference stream, both compressed.
+  const generated = viaQpdf(makeFixturePdf(3, "A", { links: true, outline: true }), "--object-streams=generate");
+  assert.match(latin(generated), /\/Type \/ObjStm[^>]*\/Filter \/FlateDecode/);
+  const pages = [2, 0, 1].map((index) => ({ src: "a", index }));
+  const counts = { pageCounts: new Map([["a", 3]]) };
+  // The object stream's data cut short, and a bomb in its place.
+  const objstm = /(\/Type \/ObjStm \/Length )(\d+)( [^>]*>>\r?\nstream\r?\n)/;
+  const [, , length] = objstm.exec(latin(generated));
+  const cutAt = objstm.exec(latin(generated)).index + objstm.exec(latin(generated))[0].length + Number(length) / 2;
+  const damaged = Uint8Array.from(generated);
+  damaged.fill(0x20, cutAt, cutAt + Number(length) / 2);
+  const bomb = hostile({ dict: "/Type /ObjStm /N 1 /First 4 /Filter /FlateDecode", data: deflateSync(Buffer.alloc(30_000_000)), mode: "packed" });
+  // Each written file has an identifier of its own.
+  const outcomes = async () => ({
+    copied: latin(await copy({ a: generated }, pages, counts)).replace(/\/ID \[<\w+> <\w+>\]/, "/ID"),
+    damaged: await copy({ a: damaged }, pages, counts).catch((e) => (e instanceof CopyUnsupported ? e.message : e)),
+    bomb: await copy({ a: bomb }, [{ src: "a", index: 0 }], { pageCounts: new Map([["a", 1]]) }).catch((e) => (e instanceof CopyUnsupported ? e.message : e)),
+  });
+  const platform = await outcomes();
+  assert.match(platform.damaged, /damaged compressed stream/);
+  assert.match(platform.bomb, /decodes to more/);
+
+  const Platform = globalThis.DecompressionStream;
+  let made = 0;
+  globalThis.DecompressionStream = class extends Platform {
+    constructor(...args) {
+      super(...args);
+      made++;
+    }
+  };
+  useUnzlib(fflate.Unzlib);
+  try {
+    assert.deepEqual(await outcomes(), platform);
+    assert.equal(made, 0);
+  } finally {
+    useUnzlib(null);
+    globalThis.DecompressionStream = Platform;
+  }
+  // The stand-in counts: without the inflater the streams go through it.
+  globalThis.DecompressionStream = class extends Platform {
+    constructor(...args) {
+      super(...args);
+      made++;
+    }
+  };
+  try {
+    await copy({ a: generated }, pages, counts);
+    assert.ok(made > 0);
+  } finally {
+    globalThis.DecompressionStream = Platform;
+  }
+});
+
+test("the engine's worker installs fflate's inflater for the copy", () => {
+  const worker = readFileSync(new URL("../src/js/engine/engine-worker.js", import.meta.url), "utf8");
+  assert.match(worker, /import\("\.\.\/\.\.\/vendor\/fflate\/fflate\.js"\)/);
+  assert.match(worker, /^\s*useUnzlib\(Unzlib\);$/m);
 });
 
 test("stale views are asked for again, and a step that throws stops the copy", async () => {

@@ -12,8 +12,15 @@ import { imageScale } from "../model/imagexport.js";
 // The engine's code (PDFium's loader, the readers and writers) loads while
 // its WebAssembly is fetched and compiled: this module asks for it at once
 // rather than importing it first, since the compiling is the longest part
-// of a start (at launch, a file given to the app waits for it).
-const code = Promise.all([import("../../vendor/pdfium/pdfium.js"), import("./pdfcore.js")]);
+// of a start (at launch, a file given to the app waits for it). The copy
+// inflates with fflate: WebKit's DecompressionStream keeps every stream's
+// zlib state for good (see pdfcopy.js).
+const code = Promise.all([
+  import("../../vendor/pdfium/pdfium.js"),
+  import("./pdfcore.js"),
+  import("../../vendor/fflate/fflate.js"),
+  import("./pdfcopy.js"),
+]);
 code.catch(() => {});
 
 let core = null;
@@ -49,7 +56,8 @@ async function start(module) {
       // Not every engine passes compiled code on: the next worker compiles again.
     }
   }
-  const [{ init }, { PdfCore }] = await code;
+  const [{ init }, { PdfCore }, { Unzlib }, { useUnzlib }] = await code;
+  useUnzlib(Unzlib);
   let failed = null;
   const P = await Promise.race([
     init({

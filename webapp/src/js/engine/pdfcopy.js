@@ -50,10 +50,24 @@ function refused(e) {
 
 // ---- Decoding the streams the reader itself needs ----
 
+// The inflater: fflate's Unzlib where the engine's worker installed it
+// (useUnzlib), else the platform's DecompressionStream. WebKit's never
+// frees a stream's zlib state (some 40 KB: its destructor ends it as a
+// deflate stream), and a save reads hundreds of streams: each save of a
+// large manual left 20 MB in the web process.
+let Unzlib = null;
+export function useUnzlib(cls) {
+  Unzlib = cls;
+}
+// Unzlib is given the input this much at a time: a bomb's output is caught
+// within about a thousand times this.
+const INFLATE_SLICE = 4096;
+
 // Inflates at most `limit` bytes: a stream that decodes to more is refused
 // while it is read, before its output is held (a few kilobytes of zeros
 // can claim gigabytes).
 async function inflate(bytes, limit) {
+  if (Unzlib) return inflateSliced(bytes, limit);
   const ds = new DecompressionStream("deflate");
   const w = ds.writable.getWriter();
   w.write(bytes).catch(() => {});
@@ -76,6 +90,31 @@ async function inflate(bytes, limit) {
     if (e instanceof CopyUnsupported) throw e;
     return no("damaged compressed stream");
   }
+  return joined(parts, n);
+}
+
+function inflateSliced(bytes, limit) {
+  const parts = [];
+  let n = 0;
+  const z = new Unzlib((chunk) => {
+    n += chunk.length;
+    if (n <= limit && chunk.length) parts.push(chunk);
+  });
+  try {
+    let at = 0;
+    do {
+      const end = Math.min(at + INFLATE_SLICE, bytes.length);
+      z.push(bytes.subarray(at, end), end === bytes.length);
+      at = end;
+    } while (at < bytes.length && n <= limit);
+  } catch {
+    return no("damaged compressed stream");
+  }
+  if (n > limit) return no("a stream decodes to more than its bound");
+  return joined(parts, n);
+}
+
+function joined(parts, n) {
   if (parts.length === 1) return parts[0];
   const out = new Uint8Array(n);
   let at = 0;
