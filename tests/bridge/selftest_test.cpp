@@ -28,9 +28,10 @@ TEST_F(SelftestTest, TheCommandsExistOnlyInSelftestMode) {
   EXPECT_TRUE(prova.istantanee.empty());
   EXPECT_TRUE(prova.input.empty());
   attiva();
-  for (const auto& [nome, arg] : casi)
-    for (const auto& r : *inviaAsync(bridge, msg(nome, {arg})))
-      EXPECT_NE(r, Risposta::conErrore("unknown")) << nome;
+  for (const auto& [nome, arg] : casi) {
+    const auto rs = inviaAsync(bridge, msg(nome, {arg}));
+    for (const auto& r : *rs) EXPECT_NE(r, Risposta::conErrore("unknown")) << nome;
+  }
   EXPECT_EQ(fileIn(dir / "run"), (std::vector<std::string>{"out.json", "out.json.log"}));
 }
 
