@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Shared by the benchmarks that drive the real app (bench/webview/run.sh,
-# bench/workbench/run.sh). Source it after `set -euo pipefail`.
+# bench/workbench/run.sh and soak.sh). Source it after `set -euo pipefail`.
 
 die() {
   echo "bench: $*" >&2
@@ -97,10 +97,10 @@ finish_app() {
 }
 
 # follow_marks RUNDIR PID HANDLER — while the app PID runs, calls HANDLER
-# with each "mark NAME" line its page script logs, then answers it with the
-# file ack-NAME in the archive, which the script waits for.
+# with each "mark NAME [DETAIL]" line its page script logs, then answers it
+# with the file ack-NAME in the archive, which the script waits for.
 follow_marks() {
-  local r=$1 pid=$2 handler=$3 seen=0 line lines
+  local r=$1 pid=$2 handler=$3 seen=0 line lines name
   while kill -0 "$pid" 2>/dev/null; do
     if [ -f "$r/result.json.log" ]; then
       mapfile -t lines < "$r/result.json.log"
@@ -110,7 +110,8 @@ follow_marks() {
         case $line in
           "mark "*)
             "$handler" "$line"
-            : > "$r/dati-prova/archivio/ack-${line#mark }"
+            name=${line#mark }
+            : > "$r/dati-prova/archivio/ack-${name%% *}"
             ;;
         esac
       done

@@ -9,49 +9,18 @@
 // pages (liar.pdf): the large one is opened, scrolled, selected, rotated,
 // shown large and saved, each step timed with the longest time the page's
 // thread was held meanwhile and the most cards the grid built.
-// The runner takes memory figures between the marks (the page logs "mark
-// NAME" and waits for "ack-NAME" in the archive): the web process's size at
-// "idle", before anything is read, and its peak from "read" to "done".
-const api = window.pywebview.api;
-const now = () => performance.now();
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const out = { docs: [], errors: [] };
-const check = (cond, what) => {
-  if (!cond) out.errors.push(what);
-};
-const mark = async (what) => {
-  await api.selftest_log("mark " + what);
-  const t0 = now();
-  while (now() - t0 < 60000) {
-    if ((await api.archive_read("ack-" + what, 0, 1)) !== undefined) return;
-    await sleep(10);
-  }
-  check(false, "runner never answered " + what);
-};
-
-for (let i = 0; i < 200 && !window.quibraApp; i++) await sleep(50);
-const app = window.quibraApp;
-await app.ready();
+// The runner takes memory figures between the marks (page-runner.js): the
+// web process's size at "idle", before anything is read, and its peak from
+// "read" to "done".
+out.docs = [];
+const app = await theApp();
 // Idle is the app at rest with its engine loaded and warmed up, as a user
 // meets it a moment after launch.
 await app.engineReady();
 await sleep(500);
 await mark("idle");
 
-// The documents are read from the archive into Files, as the Open… chooser
-// gives them; reading is not timed.
-async function readFile(name) {
-  const parts = [];
-  for (let offset = 0; ; ) {
-    const text = await api.archive_read(name, offset, 3 * 1024 * 1024);
-    const bytes = Uint8Array.fromBase64 ? Uint8Array.fromBase64(text) : Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-    parts.push(bytes);
-    offset += bytes.length;
-    if (bytes.length < 3 * 1024 * 1024) break;
-  }
-  return new File(parts, name, { type: "application/pdf" });
-}
-
+// The documents are read from the archive into Files (not timed).
 const listed = (await api.archive_list()).map((e) => e.name);
 const names = listed.filter((n) => /^\d+\.pdf$/.test(n)).sort();
 const filesRead = [];

@@ -126,7 +126,8 @@ cp "$WORK/liar.pdf" "$A/liar.pdf"
 
 # The window shown, as a user has it: a hidden one neither paints nor
 # scrolls, and its thread's work would look lighter than it is.
-launch_app "$R" "$HERE/bench.js" 900 QUIBRA_SELFTEST_SHOW=1
+cat "$HERE/page-runner.js" "$HERE/bench.js" > "$WORK/page.js"
+launch_app "$R" "$WORK/page.js" 900 QUIBRA_SELFTEST_SHOW=1
 app_pid "$R"
 WEB=""
 on_mark() {

@@ -1,61 +1,42 @@
-// A day's work in one window, run in the real app's page (self-test mode):
-// the document the runner put into the archive as soak.pdf is read once into
-// a File, as the Open… chooser gives it; then, round after round, it is
-// opened as a new document (to its first screen of thumbnails), a page is
-// turned, it is saved and closed. After each round the page logs "mark
-// round-N" and waits for the runner, which takes the web process's size.
-// Round count: the archive entry rounds-N.
-const api = window.pywebview.api;
-const now = () => performance.now();
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const out = { rounds: [], errors: [] };
-const check = (cond, what) => {
-  if (!cond) out.errors.push(what);
-  return cond;
-};
-const mark = async (what) => {
-  await api.selftest_log("mark " + what);
-  const t0 = now();
-  while (now() - t0 < 60000) {
-    if ((await api.archive_read("ack-" + what, 0, 1)) !== undefined) return;
-    await sleep(10);
-  }
-  check(false, "runner never answered " + what);
-};
-
-for (let i = 0; i < 200 && !window.quibraApp; i++) await sleep(50);
-const app = window.quibraApp;
-await app.ready();
+// A day's work in one window, run in the real app's page (self-test mode)
+// after page-runner.js: the document the runner put into the archive as
+// soak.pdf is read once into a File, as the Open… chooser gives it; then,
+// round after round, it is opened as a new document (to its first screen of
+// thumbnails), a page is turned, it is saved and closed. A round's time runs
+// from the open to the close. Then the app is let come to rest (the fresh
+// engine the close asked for loaded and warmed up), so that every round's
+// memory is taken at the same point of its work, and the page logs "mark
+// round-N" with the round's figures; the runner takes the web process's
+// size meanwhile. Round count: the archive entry rounds-N.
+out.rounds = [];
+const app = await theApp();
 await app.engineReady();
 
 const entries = (await api.archive_list()).map((e) => e.name);
 const rounds = Number(entries.find((n) => /^rounds-\d+$/.test(n))?.slice(7) ?? 300);
-const parts = [];
-for (let offset = 0; ; ) {
-  const text = await api.archive_read("soak.pdf", offset, 3 * 1024 * 1024);
-  const bytes = Uint8Array.fromBase64 ? Uint8Array.fromBase64(text) : Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-  parts.push(bytes);
-  offset += bytes.length;
-  if (bytes.length < 3 * 1024 * 1024) break;
-}
-const file = new File(parts, "soak.pdf", { type: "application/pdf" });
-parts.length = 0;
+const file = await readFile("soak.pdf");
 await sleep(2000);
 await mark("start");
 
 for (let round = 1; round <= rounds && out.errors.length < 5; round++) {
   const t0 = now();
   const [id] = await app.openFiles([file]);
-  if (!check(id, `round ${round}: did not open: ${app.state().message.text}`)) break;
   const opened = now() - t0;
-  await app.idle(60000);
-  app.rotate(0, 90);
-  const saved = await app.save();
-  check(saved.status === "saved", `round ${round}: save: ${JSON.stringify(saved)}`);
-  app.close(id);
+  // The engine's memory as the save left it (the close starts a fresh one).
+  let engine = app.engine();
+  if (check(id, `round ${round}: did not open: ${app.state().message.text}`)) {
+    await app.idle(60000);
+    app.rotate(0, 90);
+    const saved = await app.save();
+    check(saved.status === "saved", `round ${round}: save: ${JSON.stringify(saved)}`);
+    engine = app.engine();
+    app.close(id);
+  }
   const took = now() - t0;
-  const engine = app.engine();
-  out.rounds.push({ open_ms: opened, round_ms: took, engine_mib: engine.memory / 1048576, workers: engine.workers });
-  await mark("round-" + round);
+  await app.engineReady();
+  await sleep(500);
+  const figures = { open_ms: Math.round(opened), round_ms: Math.round(took), engine_mib: +(engine.memory / 1048576).toFixed(1), workers: app.engine().workers };
+  out.rounds.push(figures);
+  await mark("round-" + round, figures);
 }
 await api.selftest_done(JSON.stringify(out));

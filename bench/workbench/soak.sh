@@ -1,11 +1,16 @@
 #!/bin/bash
 # A day's work in one window: the real app opens a large manual as a new
 # document, turns a page, saves and closes it, ROUNDS times (default 300) in
-# one session; the web process's size (VmRSS, read from outside) is taken
-# after each round. Prints each round's size and time against those of the
-# first ten rounds, with the goal (within 15%); asserts nothing about them.
+# one session. After each round, with the app at rest, the web process's
+# size (VmRSS, read from outside) is taken with the load average; its peak
+# (VmHWM) is taken over all the rounds. Prints the sizes after rounds 10,
+# 100, 200 and 300 and each ten rounds' times against those of the first
+# ten, with the goal (within 15%); asserts nothing about them, but a round
+# that does not open or save, or a web process that ended, fails the run.
+# Times depend on the machine's load (printed beside them); sizes do not.
 # The manual is Debian's texlive-pictures-doc pgfplots.pdf (12.7 MB, 573
 # pages; downloaded once, as run.sh does) unless QUIBRA_SOAK_DOC names one.
+# QUIBRA_SOAK_KEEP=FILE keeps the raw figures, a line per round.
 #
 # Usage: bench/workbench/soak.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
@@ -41,16 +46,38 @@ cp "$QUIBRA_SOAK_DOC" "$A/soak.pdf"
 FIG=$WORK/rounds.txt
 : > "$FIG"
 
-launch_app "$R" "$HERE/soak.js" $((ROUNDS * 30 + 120))
+cat "$HERE/page-runner.js" "$HERE/soak.js" > "$WORK/page.js"
+# Rounds take seconds, a minute at most on a busy machine: the watchdog
+# ends a run that stalls, and the report prints the rounds before it.
+launch_app "$R" "$WORK/page.js" $((ROUNDS * 60 + 300))
 app_pid "$R"
 WEB=""
+# Each line: NAME VmRSS VmHWM (kB) load-average [the round's figures]. A web
+# process other than the first (WebKit's ended and the page was loaded
+# again) is written down as such.
 on_mark() {
-  [ -n "$WEB" ] || WEB=$(web_process "$APP_PID")
-  [ -n "$WEB" ] || die "no web process"
-  echo "${1#mark } $(status_kb "$WEB" VmRSS)" >> "$FIG"
+  local rest=${1#mark } name detail="" now
+  name=${rest%% *}
+  [ "$name" = "$rest" ] || detail=${rest#* }
+  now=$(web_process "$APP_PID")
+  [ -n "$now" ] || die "no web process"
+  if [ -z "$WEB" ]; then
+    WEB=$now
+  elif [ "$now" != "$WEB" ]; then
+    echo "web-process-ended-before $name" >> "$FIG"
+    WEB=$now
+  fi
+  # The peak is that of the rounds, not of reading the file.
+  [ "$name" = start ] && reset_peak "$WEB"
+  read -r load _ < /proc/loadavg
+  echo "$name $(status_kb "$WEB" VmRSS) $(status_kb "$WEB" VmHWM) $load $detail" >> "$FIG"
   # The saved copies are not kept: 300 of them would fill a disk.
   rm -f "$R"/dati-prova/salvati/*
 }
 follow_marks "$R" "$APP_PID" on_mark
-finish_app "$R"
-node "$HERE/soak-report.mjs" "$R/result.json" "$FIG"
+rc=0
+wait "$APP_WATCH" || rc=$?
+if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then echo "bench: the app did not finish in time (watchdog)" >&2; fi
+[ -z "${QUIBRA_SOAK_KEEP:-}" ] || cp "$FIG" "$QUIBRA_SOAK_KEEP"
+node "$HERE/soak-report.mjs" "$R/result.json" "$FIG" "$ROUNDS" || rc=1
+exit "$rc"
