@@ -12,7 +12,7 @@ import { Jobs } from "./model/jobs.js";
 import { installTestHook, withTimeout } from "./host/testhook.js";
 import { $, applyTexts, hideHostOnly } from "./ui/dom.js";
 import { pageState } from "./ui/state.js";
-import { StatusLine } from "./ui/status.js";
+import { StatusLine, jobsView } from "./ui/status.js";
 import { Dialogs } from "./ui/dialogs.js";
 import { PageCards } from "./ui/cards.js";
 import { PageView } from "./ui/pageview.js";
@@ -23,14 +23,8 @@ import { Files } from "./ui/files.js";
 import { Commands } from "./ui/commands.js";
 import { ArchivePanel } from "./ui/archive.js";
 import { Settings } from "./ui/settings.js";
-import { MergeDialog } from "./ui/merge.js";
-import { SplitDialog } from "./ui/split.js";
-import { PropertiesDialog } from "./ui/properties.js";
-import { InterleaveDialog } from "./ui/interleave.js";
+import { makeTools } from "./ui/tools.js";
 import { wireDrop } from "./ui/drop.js";
-import { FindBar } from "./ui/find.js";
-import { CropDialog } from "./ui/crop.js";
-import { ExportDialog } from "./ui/imagexport.js";
 
 // ---- Page contract: defined before anything can fail ----
 
@@ -60,7 +54,7 @@ const errorText = (e) => host.errorText(e) || t("unknownError");
 const thumbs = new ThumbnailRenderer(150);
 const status = new StatusLine(state);
 const dialogs = new Dialogs({ text });
-const cards = new PageCards({ grid: () => $("pages"), thumbs, state, text, hits: () => findBar.hits() });
+const cards = new PageCards({ grid: () => $("pages"), thumbs, state, text, hits: () => tools.findBar.hits() });
 const pageView = new PageView({
   doc: () => wb.current(),
   state,
@@ -69,31 +63,14 @@ const pageView = new PageView({
   fail: (e) => status.message("error", errorText(e)),
   drawnSize: (page) => wb.drawnSize(page),
   crop: (key, margins) => commands.cropKeys(new Set([key]), margins),
-  margins: (key) => crop.open(new Set([key])),
+  margins: (key) => tools.crop.open(new Set([key])),
 });
 const docList = new DocList({ state, text, show: (id) => commands.showDoc(id), close: (id) => files.closeDoc(id) });
-const controls = new Controls({ wb, state, cards, text, rendered: () => findBar.renderButtons() });
+const controls = new Controls({ wb, state, cards, text, rendered: () => tools.findBar.renderButtons() });
 const view = new Workspace({ wb, state, cards, docList, controls, text });
 
-const jobs = new Jobs({
-  wb,
-  engine,
-  host,
-  ui: {
-    t: text,
-    native: () => state.native,
-    errorText,
-    message: (kind, said) => status.message(kind, said),
-    progress: (said, fraction) => status.progress(said, fraction),
-    busy(on) {
-      state.busy = on;
-      window.__quibraOccupato = on;
-      $("btn-cancel-job").hidden = !on;
-      if (!on) status.hideProgress();
-      controls.render();
-    },
-  },
-});
+const onBusy = (on) => (window.__quibraOccupato = on);
+const jobs = new Jobs({ wb, engine, host, ui: jobsView({ state, status, controls, text, errorText, onBusy }) });
 
 const ask = (name, wrong) => dialogs.password(name, wrong);
 const busy = () => jobs.busy;
@@ -103,59 +80,16 @@ const confirmDialog = (title, said, yes) => dialogs.confirm(title, said, yes);
 const openBatch = (items) => files.openBatch(items);
 const archive = new ArchivePanel({ state, host, text, status, errorText, confirm: confirmDialog, openBatch });
 const settings = new Settings({ state, host, text, status, errorText, confirm: confirmDialog });
-const merge = new MergeDialog({ state, text, status, merge: (ids) => commands.mergeDocs(ids) });
-const selectedKeys = () => commands.selectedKeys();
-const split = new SplitDialog({ wb, text, selectedKeys, split: (o, where) => commands.splitDoc(o, where), outline: (src) => engine.outline(src) });
-const properties = new PropertiesDialog({ wb, text, status, view, meta: (src) => engine.meta(src) });
-const interleave = new InterleaveDialog({ wb, state, text, status, interleave: (f, b, r) => commands.interleaveDocs(f, b, r) });
-const findBar = new FindBar({
-  doc: () => wb.current(),
-  engine,
-  text,
-  show: (key) => {
-    if (key === null) return controls.focusHome();
-    state.focusKey = key;
-    cards.reveal(key);
-  },
-  changed: () => view.render(),
-  announce: (said, kind = "info") => (kind === "error" ? status.message("error", said) : status.announce(said)),
-  select: (keys) => commands.setSelection(keys),
-});
-const crop = new CropDialog({
-  wb,
-  keys: selectedKeys,
-  text,
-  cropped: (r) => {
-    view.render();
-    pageView.refresh();
-    if (r.changed) status.announce(t("croppedPages", { n: r.changed }));
-  },
-  trim: (keys) => commands.trimKeys(keys).then(() => pageView.refresh()),
-});
-const exporting = new ExportDialog({ state, text, selectedKeys, exportImages: (keys, dpi, where) => commands.exportImages(keys, dpi, where) });
+const tools = makeTools({ wb, state, engine, text, status, view, commands, pageView });
 
 function wire() {
-  files.wire();
-  merge.wire();
-  settings.wire();
-  dialogs.wire();
-  archive.wire();
-  status.wire();
-  commands.wire({ pickFiles: () => files.pick(), find: findBar });
-  pageView.wire();
-  split.wire();
-  properties.wire();
-  interleave.wire();
-  findBar.wire();
-  $("btn-find").addEventListener("click", () => findBar.open());
-  crop.wire();
-  $("btn-crop").addEventListener("click", () => crop.open());
-  exporting.wire();
+  for (const part of [files, settings, dialogs, archive, status, pageView, ...Object.values(tools)]) part.wire();
+  commands.wire({ pickFiles: () => files.pick(), find: tools.findBar });
   view.wire(commands, (key) => pageView.open(key));
   wireDrop({ state, open: (list) => files.openFileList(list) });
 }
 
-installTestHook({ ready, arrivals, engine, state, wb, jobs, host, thumbs, t: text, files, commands, archive, settings, pageView, split, properties, findBar });
+installTestHook({ ready, arrivals, engine, state, wb, jobs, host, thumbs, t: text, files, commands, archive, settings, pageView, ...tools });
 
 // ---- Start ----
 

@@ -20,6 +20,7 @@ export class CropDialog {
   }
 
   wire() {
+    $("btn-crop").addEventListener("click", () => this.open());
     $("crop-form").addEventListener("submit", (e) => {
       e.preventDefault();
       this.apply();

@@ -35,6 +35,7 @@ export class FindBar {
   }
 
   wire() {
+    $("btn-find").addEventListener("click", () => this.open());
     const input = $("find-input");
     input.addEventListener("keydown", (e) => {
       if (e.key === "Enter") {

@@ -46,4 +46,30 @@ export class StatusLine {
   announce(text) {
     if (!this.state.busy) this.message("info", text);
   }
+
+  // An error said at once; anything else announced.
+  tell(text, kind = "info") {
+    if (kind === "error") this.message("error", text);
+    else this.announce(text);
+  }
+}
+
+// What the jobs (model/jobs.js) show of themselves: their messages and
+// progress in the status line; their busy state on the controls, and to
+// the host through `onBusy(on)`.
+export function jobsView({ state, status, controls, text, errorText, onBusy }) {
+  return {
+    t: text,
+    native: () => state.native,
+    errorText,
+    message: (kind, said) => status.message(kind, said),
+    progress: (said, fraction) => status.progress(said, fraction),
+    busy(on) {
+      state.busy = on;
+      onBusy(on);
+      $("btn-cancel-job").hidden = !on;
+      if (!on) status.hideProgress();
+      controls.render();
+    },
+  };
 }

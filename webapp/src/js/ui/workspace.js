@@ -68,6 +68,14 @@ export class Workspace {
     });
   }
 
+  // Brings a page's card into view as the current one; with none, the
+  // keyboard goes where it goes when its control is gone.
+  reveal(key) {
+    if (key === null) return this.controls.focusHome();
+    this.state.focusKey = key;
+    this.cards.reveal(key);
+  }
+
   renderAll() {
     this.docList.render();
     this.render();
