@@ -11,6 +11,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, readdirSync, existsSync } from "node:fs";
+import { spawnSync } from "node:child_process";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -107,6 +108,38 @@ test("the import reader finds every form of import, and none in comments or stri
     null,
     "./eight.js",
   ]);
+});
+
+// Node's own module parser, in a child (it needs a flag): for each file,
+// its static imports, or the syntax error that stops the page loading.
+function parsed(files) {
+  const code = `
+    const vm = require("node:vm");
+    const fs = require("node:fs");
+    const out = {};
+    for (const f of JSON.parse(process.argv[1])) {
+      try {
+        out[f] = new vm.SourceTextModule(fs.readFileSync(f, "utf8"), { identifier: f }).dependencySpecifiers;
+      } catch (e) {
+        out[f] = { error: String(e) };
+      }
+    }
+    console.log(JSON.stringify(out));`;
+  const r = spawnSync(process.execPath, ["--experimental-vm-modules", "--no-warnings", "-e", code, JSON.stringify(files)], { encoding: "utf8" });
+  assert.equal(r.status, 0, r.stderr);
+  return JSON.parse(r.stdout);
+}
+
+test("every module parses, and the reader finds each static import the parser finds", () => {
+  const files = modules();
+  const result = parsed(files);
+  for (const file of files) {
+    const name = path.relative(jsDir, file);
+    const deps = result[file];
+    assert.ok(Array.isArray(deps), `${name}: ${deps?.error}`);
+    const found = new Set(specifiers(readFileSync(file, "utf8")));
+    for (const d of deps) assert.ok(found.has(d), `${name}: the reader missed "${d}"`);
+  }
 });
 
 test("every folder of src/js has a layer, and main.js alone is at the top", () => {
