@@ -8,7 +8,7 @@ import { mkdtempSync, writeFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { makeCore } from "./pdfium.mjs";
-import { makeWarmUpPdf } from "../warmup/document.js";
+import { makeWarmUpPdf, FONT_KINDS } from "../warmup/document.js";
 import { glyphWidth } from "../warmup/fonts.js";
 
 const core = await makeCore();
@@ -60,9 +60,11 @@ function glyphBox(P, M, font, unicode) {
 
 // A font program the engine could not read would be replaced by a
 // look-alike without a word: the warm-up would then leave that reader cold.
-test("the engine reads each embedded font of the warm-up document from its own program", { skip: !core && "no engine" }, async () => {
+// The embedded fonts page 1 of a warm-up document draws with: Map of base
+// name to the engine's font; fn(seen) runs while the page is open.
+function withEmbeddedFonts(bytes, fn) {
   const { P, M } = core;
-  core.open("warm", await makeWarmUpPdf());
+  core.open("warm", bytes);
   const page = P.FPDF_LoadPage(core.source("warm").doc, 0);
   try {
     const seen = new Map();
@@ -79,6 +81,16 @@ test("the engine reads each embedded font of the warm-up document from its own p
       const base = name.replace(/^[A-Z]{6}\+/, "");
       if (base.startsWith("QuibraWarm") && !seen.has(base)) seen.set(base, font);
     }
+    return fn(seen, P.FPDFPage_CountObjects(page));
+  } finally {
+    P.FPDF_ClosePage(page);
+    core.close("warm");
+  }
+}
+
+test("the engine reads each embedded font of the warm-up document from its own program", { skip: !core && "no engine" }, async () => {
+  const { P, M } = core;
+  withEmbeddedFonts(await makeWarmUpPdf(), (seen) => {
     assert.deepEqual([...seen.keys()].sort(), ["QuibraWarmCFF", "QuibraWarmCID", "QuibraWarmT1", "QuibraWarmTT"]);
     for (const [name, font] of seen) {
       assert.equal(P.FPDFFont_GetIsEmbedded(font), 1, name);
@@ -90,9 +102,19 @@ test("the engine reads each embedded font of the warm-up document from its own p
       const bulge = name.endsWith("TT") ? 60 : 90;
       assert.deepEqual(glyphBox(P, M, font, 0x41), [50 - bulge, 0, glyphWidth(1) - 110 + bulge, 700], name);
     }
-  } finally {
-    P.FPDF_ClosePage(page);
-    core.close("warm");
+  });
+});
+
+// The benchmark weighs each kind by leaving it out: the lines it set are
+// set in the standard fonts then, so that the page draws as much text.
+test("a warm-up document made without some kinds of font embeds only the others", { skip: !core && "no engine" }, async () => {
+  const names = { cid: "QuibraWarmCID", cff: "QuibraWarmCFF", type1: "QuibraWarmT1", truetype: "QuibraWarmTT" };
+  const objects = withEmbeddedFonts(await makeWarmUpPdf(), (_, n) => n);
+  for (const kinds of [[], ["cff"], ["cid", "type1"], FONT_KINDS.filter((k) => k !== "truetype")]) {
+    withEmbeddedFonts(await makeWarmUpPdf(3, { kinds }), (seen, n) => {
+      assert.deepEqual([...seen.keys()].sort(), kinds.map((k) => names[k]).sort(), kinds.join(","));
+      assert.equal(n, objects, `${kinds.join(",")}: as many page objects`);
+    });
   }
 });
 

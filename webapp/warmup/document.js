@@ -15,6 +15,10 @@ const FONTS = ["Times-Roman", "Helvetica", "Courier", "Times-Italic", "Helvetica
 // The embedded fonts follow the standard ones; the first is CID-keyed.
 const EMBEDDED = ["QWARMA+QuibraWarmCID", "QWARMB+QuibraWarmCFF", "QWARMC+QuibraWarmT1", "QWARMD+QuibraWarmTT"];
 const FONT_COUNT = FONTS.length + EMBEDDED.length;
+// The kinds of embedded font, in EMBEDDED's order. A document made without
+// some (the benchmark weighs what each is worth) sets their lines in the
+// standard fonts instead.
+export const FONT_KINDS = ["cid", "cff", "type1", "truetype"];
 const WORDS = "the quick brown fox jumps over a lazy dog while zephyrs blow vexing daft Jim".split(" ");
 
 async function deflate(bytes) {
@@ -36,13 +40,14 @@ function shown(word, font) {
   return `(${caps}) -250`;
 }
 
-function pageContent(n, w, h) {
+function pageContent(n, w, h, kinds) {
   const out = [];
   // Text: a column of lines in turn in each font, with kerning arrays.
   out.push("q 0 0 0 rg BT");
   let y = h - 40;
   for (let line = 0; y > 200; line++, y -= 11) {
-    const font = 1 + ((line + n) % FONT_COUNT);
+    let font = 1 + ((line + n) % FONT_COUNT);
+    if (font > FONTS.length && !kinds.includes(FONT_KINDS[font - FONTS.length - 1])) font = 1 + ((line + n) % FONTS.length);
     const words = [];
     for (let k = 0; k < 9; k++) words.push(WORDS[(line * 7 + k * 3 + n) % WORDS.length]);
     const kerned = words.map((word, k) => `${shown(word, font)} ${k % 3 ? -15 : 20}`).join(" ");
@@ -88,8 +93,9 @@ function descriptor(name, flags, file) {
   );
 }
 
-// Adds the embedded fonts; returns their object numbers in EMBEDDED's order.
-async function embeddedFonts(add) {
+// Adds the embedded fonts of these kinds; returns their object numbers in
+// EMBEDDED's order, null for a kind left out.
+async function embeddedFonts(add, kinds) {
   const [cidName, cffName, t1Name, ttName] = EMBEDDED;
   const widths = Array.from({ length: GLYPHS }, (_, i) => glyphWidth(i + 1));
   const simple = (name, desc, subtype = "Type1") =>
@@ -98,6 +104,31 @@ async function embeddedFonts(add) {
         `/Widths [${widths.join(" ")}] /Encoding /WinAnsiEncoding /FontDescriptor ${desc} 0 R >>`,
     );
 
+  const ids = [null, null, null, null];
+  if (kinds.includes("cid")) ids[0] = await cidFont(add, cidName, widths);
+  if (kinds.includes("cff")) {
+    const cff = await deflate(cffFont(cffName.split("+")[1]));
+    const cffFile = add(`<< /Subtype /Type1C /Filter /FlateDecode /Length ${cff.length} >>`, cff);
+    ids[1] = simple(cffName, add(descriptor(cffName, FLAGS_NONSYMBOLIC, `/FontFile3 ${cffFile} 0 R`)));
+  }
+  if (kinds.includes("type1")) {
+    const t1 = type1Font(t1Name.split("+")[1]);
+    const t1Bytes = await deflate(t1.bytes);
+    const [l1, l2, l3] = t1.lengths;
+    const t1File = add(`<< /Length1 ${l1} /Length2 ${l2} /Length3 ${l3} /Filter /FlateDecode /Length ${t1Bytes.length} >>`, t1Bytes);
+    ids[2] = simple(t1Name, add(descriptor(t1Name, FLAGS_NONSYMBOLIC, `/FontFile ${t1File} 0 R`)));
+  }
+  if (kinds.includes("truetype")) {
+    const tt = trueTypeFont();
+    const ttBytes = await deflate(tt);
+    const ttFile = add(`<< /Length1 ${tt.length} /Filter /FlateDecode /Length ${ttBytes.length} >>`, ttBytes);
+    ids[3] = simple(ttName, add(descriptor(ttName, FLAGS_NONSYMBOLIC, `/FontFile2 ${ttFile} 0 R`)), "TrueType");
+  }
+  return ids;
+}
+
+// The CID-keyed CFF font as a Type 0 font with its Unicode map.
+async function cidFont(add, cidName, widths) {
   const cid = await deflate(cffFont(cidName.split("+")[1], { cid: true }));
   const cidFile = add(`<< /Subtype /CIDFontType0C /Filter /FlateDecode /Length ${cid.length} >>`, cid);
   const cidDesc = add(descriptor(cidName, FLAGS_SYMBOLIC, `/FontFile3 ${cidFile} 0 R`));
@@ -118,27 +149,10 @@ async function embeddedFonts(add) {
     ),
   );
   const toUnicode = add(`<< /Filter /FlateDecode /Length ${cmap.length} >>`, cmap);
-  const type0 = add(
+  return add(
     `<< /Type /Font /Subtype /Type0 /BaseFont /${cidName} /Encoding /Identity-H ` +
       `/DescendantFonts [${descendant} 0 R] /ToUnicode ${toUnicode} 0 R >>`,
   );
-
-  const cff = await deflate(cffFont(cffName.split("+")[1]));
-  const cffFile = add(`<< /Subtype /Type1C /Filter /FlateDecode /Length ${cff.length} >>`, cff);
-  const cffFontId = simple(cffName, add(descriptor(cffName, FLAGS_NONSYMBOLIC, `/FontFile3 ${cffFile} 0 R`)));
-
-  const t1 = type1Font(t1Name.split("+")[1]);
-  const t1Bytes = await deflate(t1.bytes);
-  const [l1, l2, l3] = t1.lengths;
-  const t1File = add(`<< /Length1 ${l1} /Length2 ${l2} /Length3 ${l3} /Filter /FlateDecode /Length ${t1Bytes.length} >>`, t1Bytes);
-  const t1FontId = simple(t1Name, add(descriptor(t1Name, FLAGS_NONSYMBOLIC, `/FontFile ${t1File} 0 R`)));
-
-  const tt = trueTypeFont();
-  const ttBytes = await deflate(tt);
-  const ttFile = add(`<< /Length1 ${tt.length} /Filter /FlateDecode /Length ${ttBytes.length} >>`, ttBytes);
-  const ttFontId = simple(ttName, add(descriptor(ttName, FLAGS_NONSYMBOLIC, `/FontFile2 ${ttFile} 0 R`)), "TrueType");
-
-  return [type0, cffFontId, t1FontId, ttFontId];
 }
 
 // 128 × 128: palette indices (8 bits) and a stencil (1 bit).
@@ -164,13 +178,14 @@ function stencil() {
   return rows;
 }
 
-// The document's bytes (a few pages, about 30 KB).
-export async function makeWarmUpPdf(pageCount = 3) {
+// The document's bytes (a few pages, about 30 KB), with embedded fonts of
+// these kinds (FONT_KINDS).
+export async function makeWarmUpPdf(pageCount = 3, { kinds = FONT_KINDS } = {}) {
   const [w, h] = [612, 792];
   const objects = []; // [header text, stream bytes or null]
   const add = (head, data = null) => objects.push([head, data]);
   const fonts = FONTS.map((name) => add(`<< /Type /Font /Subtype /Type1 /BaseFont /${name} /Encoding /WinAnsiEncoding >>`));
-  fonts.push(...(await embeddedFonts(add)));
+  fonts.push(...(await embeddedFonts(add, kinds)));
   const shading = add(
     "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [300 80 560 190] /Extend [true true] " +
       "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0.8 0.2] /C1 [0.1 0.3 0.9] /N 1 >> >>",
@@ -194,12 +209,12 @@ export async function makeWarmUpPdf(pageCount = 3) {
     mask,
   );
   const resources =
-    `<< /Font << ${fonts.map((id, i) => `/F${i + 1} ${id} 0 R`).join(" ")} >> ` +
+    `<< /Font << ${fonts.map((id, i) => (id === null ? "" : `/F${i + 1} ${id} 0 R`)).join(" ")} >> ` +
     `/Shading << /Sh1 ${shading} 0 R >> /XObject << /Im1 ${picture} 0 R /Im2 ${mapTile} 0 R /Im3 ${scan} 0 R >> >>`;
   const pagesId = objects.length + 1 + pageCount * 2;
   const kids = [];
   for (let n = 0; n < pageCount; n++) {
-    const content = await deflate(ascii(pageContent(n, w, h)));
+    const content = await deflate(ascii(pageContent(n, w, h, kinds)));
     const stream = add(`<< /Filter /FlateDecode /Length ${content.length} >>`, content);
     kids.push(add(`<< /Type /Page /Parent ${pagesId} 0 R /MediaBox [0 0 ${w} ${h}] /Resources ${resources} /Contents ${stream} 0 R >>`));
   }
