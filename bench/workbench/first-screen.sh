@@ -14,9 +14,9 @@
 # from several producers are fetched once into QUIBRA_BENCH_CACHE (default
 # ~/.cache/quibra-bench) or made there: Debian's texlive-pictures-doc (the
 # PGF manual, pdfTeX; VisualPSTricks, dvips and Ghostscript; the mathsPIC
-# source listing, OpenOffice.org), xfig-doc (xfig's reference, htmldoc), one
-# of those written again by cairo (pdftocairo) and man pages set by groff's
-# PDF writer. QUIBRA_BENCH_RUNS launches per document (default 3).
+# source listing, OpenOffice.org), xfig-doc (xfig's reference, htmldoc) and
+# that reference written again by cairo (pdftocairo). QUIBRA_BENCH_RUNS
+# launches per document (default 3).
 # QUIBRA_BENCH_WARMUP="a.pdf b.pdf" times each of these warm-up documents in
 # place of the built one (a web-root build, QUIBRA_SEAL=OFF, serves it from
 # disk), and says which one in each line.
@@ -45,15 +45,12 @@ if [ -z "${QUIBRA_BENCH_DOCS:-}" ]; then
   if [ ! -f "$CACHE/cairo-xfig.pdf" ] && command -v pdftocairo > /dev/null; then
     pdftocairo -pdf "$CACHE/usr/share/doc/xfig/xfig_ref_en.pdf" "$CACHE/cairo-xfig.pdf"
   fi
-  if [ ! -f "$CACHE/groff-man.pdf" ] && command -v groff > /dev/null; then
-    # Fifty of the system's man pages in a row, set by groff's own PDF writer.
-    find /usr/share/man/man1 -name '*.1.gz' | sort | head -50 | xargs zcat |
-      groff -man -Tpdf -P-pa4 > "$CACHE/groff-man.pdf" 2> /dev/null || rm -f "$CACHE/groff-man.pdf"
-  fi
   QUIBRA_BENCH_DOCS="$CACHE/$T/generic/pgf/pgfmanual.pdf $CACHE/$T/latex/visualpstricks/VisualPSTricks.pdf"
   QUIBRA_BENCH_DOCS+=" $CACHE/$T/latex/mathspic/sourcecode113.pdf $CACHE/usr/share/doc/xfig/xfig_ref_en.pdf"
-  for f in cairo-xfig.pdf groff-man.pdf; do [ -f "$CACHE/$f" ] && QUIBRA_BENCH_DOCS+=" $CACHE/$f"; done
+  [ -f "$CACHE/cairo-xfig.pdf" ] && QUIBRA_BENCH_DOCS+=" $CACHE/cairo-xfig.pdf"
 fi
+# QUIBRA_BENCH_FETCH_ONLY=1: only fetch or make them and print their list.
+[ -n "${QUIBRA_BENCH_FETCH_ONLY:-}" ] && { echo "$QUIBRA_BENCH_DOCS"; exit 0; }
 read -r -a DOCS <<< "$QUIBRA_BENCH_DOCS"
 RUNS=${QUIBRA_BENCH_RUNS:-3}
 WARMUPS=()
