@@ -136,5 +136,6 @@ test("a file being opened that stops the engine is named; one that stopped it tw
   }
   assert.equal(await recovery.refused(bomb), true);
   assert.equal(await recovery.refused(new Blob([await bomb.arrayBuffer()])), true, "a copy of the same bytes");
+  assert.equal(await recovery.refused(new Uint8Array(await bomb.arrayBuffer())), true, "the same bytes in hand");
   assert.equal(await recovery.refused(twin), false);
 });

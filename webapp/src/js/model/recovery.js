@@ -75,10 +75,11 @@ export class Recovery {
     }
   }
 
-  // A key for a file's bytes: its size and the digest of its first and
-  // last KEY_BYTES (a large file is not read whole for it). Without a
-  // digest at hand (an insecure context), the size and name.
-  async key(file) {
+  // A key for a file's bytes (a Blob or a Uint8Array): its size and the
+  // digest of its first and last KEY_BYTES (a large file is not read whole
+  // for it). Without a digest at hand (an insecure context), the size and name.
+  async key(bytes) {
+    const file = bytes instanceof Blob ? bytes : new Blob([bytes]);
     const subtle = globalThis.crypto?.subtle;
     if (!subtle) return `${file.size}:${file.name ?? ""}`;
     const ends = file.size > 2 * KEY_BYTES ? new Blob([file.slice(0, KEY_BYTES), file.slice(-KEY_BYTES)]) : file;
@@ -91,10 +92,10 @@ export class Recovery {
     this.strikes.set(key, (this.strikes.get(key) ?? 0) + 1);
   }
 
-  // Whether this file stopped the engine twice already. Files of another
-  // size are answered without reading them.
+  // Whether this file (a Blob or a Uint8Array) stopped the engine twice
+  // already. Files of another size are answered without reading them.
   async refused(file) {
-    const size = `${file.size}:`;
+    const size = `${file.size ?? file.byteLength}:`;
     if (![...this.strikes.keys()].some((k) => k.startsWith(size))) return false;
     return (this.strikes.get(await this.key(file)) ?? 0) >= STRIKES_REFUSED;
   }

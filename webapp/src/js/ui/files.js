@@ -10,6 +10,9 @@ import { isPdfBytes, pdfName } from "../model/model.js";
 import { imageKind, readPng, jpegPdf, pixelsPdf, imageDocName, IMAGE_LIMITS, ImageError } from "../engine/imagepdf.js";
 import { decodePixels } from "./pixels.js";
 
+// Bytes in hand up to this size go to the engine as a copy (see openBytes).
+const DIRECT_BYTES = 64 << 20;
+
 // A failure already said in the user's words.
 class UserError extends Error {}
 
@@ -61,15 +64,25 @@ export class Files {
       bytes = await this.imageAsPdf(name, bytes, kind);
       image = true;
     }
-    // The page keeps the bytes (a File as it is, being read from its disk):
-    // should the engine stop, they open the file again.
-    const file = bytes instanceof Blob ? bytes : new Blob([bytes], { type: "application/pdf" });
-    if (await this.recovery.refused(file)) throw new UserError(t("engineRefused", { name }));
+    if (await this.recovery.refused(bytes)) throw new UserError(t("engineRefused", { name }));
     const src = wb.reserveSource();
-    this.opening.set(src, { name, file });
+    // The page keeps the file (a File as it is, being read from its disk;
+    // bytes in hand as a Blob): should the engine stop, they open it again.
+    // Bytes in hand go to the engine as a copy of their own rather than
+    // through the Blob, which the engine would read back from the browser's
+    // blob store (slower than opening the file), and the Blob is made while
+    // the engine opens its copy. A very large file goes through the Blob:
+    // two more copies of it would weigh more than the time saved.
+    let file = bytes instanceof Blob ? bytes : bytes.length > DIRECT_BYTES ? new Blob([bytes], { type: "application/pdf" }) : null;
+    this.opening.set(src, { name, file: file ?? bytes });
     let opened;
     try {
-      opened = await this.openSource(src, name, file);
+      const asked = this.openSource(src, name, file ?? bytes.slice());
+      if (!file) {
+        file = new Blob([bytes], { type: "application/pdf" });
+        this.opening.set(src, { name, file });
+      }
+      opened = await asked;
     } finally {
       this.opening.delete(src);
     }
@@ -130,7 +143,8 @@ export class Files {
       if (e instanceof UserError) throw e;
       if (e?.code !== "lost") throw this.openError(name, e);
       const result = await this.recovery.lost(e);
-      if (again && e.src !== src) return this.openSource(src, name, file, false);
+      // The file as the page keeps it: the engine took the bytes it was given.
+      if (again && e.src !== src) return this.openSource(src, name, this.opening.get(src)?.file ?? file, false);
       throw new UserError(this.recoveredText(result, false));
     }
   }
