@@ -4,6 +4,7 @@
 // {code, message}} out, and {id, progress: [done, total]} while producing.
 
 import { EngineError } from "./engine-error.js";
+import { compileEngine } from "./wasm.js";
 import { PieceFlow } from "../base/pacing.js";
 import { unpackPages } from "../model/model.js";
 import { croppedSize } from "../model/crop.js";
@@ -30,26 +31,12 @@ let cancelled = false;
 let handing = null;
 const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-// Compiled while it downloads where the engine can; from its bytes otherwise.
-async function compile(url) {
-  const response = await fetch(url);
-  if (!response.ok) throw new EngineError("engine", `${url.pathname}: ${response.status}`);
-  if (typeof WebAssembly.compileStreaming === "function") {
-    try {
-      return await WebAssembly.compileStreaming(response.clone());
-    } catch {
-      // Served without its type, say: the bytes are compiled below.
-    }
-  }
-  return WebAssembly.compile(await response.arrayBuffer());
-}
-
-// `module`: the engine as compiled by an earlier worker, which the page
-// hands to the next one (a fresh worker then starts at once); without it,
-// compiled here and handed to the page.
+// `module`: the engine as compiled by the page's first script or by an
+// earlier worker, which the page hands to the next one (a fresh worker then
+// starts at once); without it, compiled here and handed to the page.
 async function start(module) {
   if (!module) {
-    module = await compile(new URL("../../vendor/pdfium/pdfium.wasm", import.meta.url));
+    module = await compileEngine();
     try {
       postMessage({ module });
     } catch {

@@ -3,6 +3,7 @@
 
 import { packPages, packedBuffers } from "../model/model.js";
 import { EngineError } from "./engine-error.js";
+import { preloaded } from "./preload.js";
 
 const WORKER_URL = new URL("./engine-worker.js", import.meta.url);
 
@@ -46,11 +47,19 @@ class Engine {
     if (this.worker) return this.worker;
     const w = new Worker(WORKER_URL, { type: "module" });
     this.started++;
-    try {
-      w.postMessage({ op: "init", args: { module: this.compiled } });
-    } catch {
-      w.postMessage({ op: "init", args: {} });
-    }
+    // The worker's first message hands it the compiled engine: the one the
+    // page's first script is compiling, or an earlier worker's. Until it
+    // has gone, what is sent to the worker waits for it (see send()).
+    this.initSent = false;
+    this.initSending = (this.compiled ? Promise.resolve(this.compiled) : preloaded).then((module) => {
+      if (module) this.compiled ??= module;
+      try {
+        w.postMessage({ op: "init", args: { module: this.compiled } });
+      } catch {
+        w.postMessage({ op: "init", args: {} });
+      }
+      if (w === this.worker) this.initSent = true;
+    });
     w.onmessage = (e) => {
       const { id, ok, value, error, progress, piece, restart, memory, module } = e.data;
       if (module) {
@@ -69,7 +78,7 @@ class Engine {
         } catch (err) {
           passed = Promise.reject(err);
         }
-        passed.catch(() => {}).then(() => w.postMessage({ op: "taken", id }));
+        passed.catch(() => {}).then(() => w === this.worker && this.send({ op: "taken", id }));
         return;
       }
       if (restart) {
@@ -139,8 +148,25 @@ class Engine {
     const src = READS.has(op) ? args?.src : null;
     return new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject, onProgress, onPiece, onRestart, op, src });
-      w.postMessage({ id, op, args }, transfer);
+      this.send({ id, op, args }, transfer, w, (err) => {
+        this.pending.delete(id);
+        reject(err);
+      });
     });
+  }
+
+  // Posts to the worker once its first message has gone, in order;
+  // `failed(error)` when the message cannot be posted.
+  send(message, transfer = [], w = this.worker, failed = () => {}) {
+    const post = () => {
+      try {
+        w.postMessage(message, transfer);
+      } catch (e) {
+        failed(e);
+      }
+    };
+    if (this.initSent) post();
+    else this.initSending = this.initSending.then(post);
   }
 
   get heavy() {
@@ -277,7 +303,7 @@ class Engine {
 
   // Stops a running production at its next step; it rejects with "cancelled".
   cancel() {
-    this.worker?.postMessage({ op: "cancel" });
+    if (this.worker) this.send({ op: "cancel" });
   }
 
   close(src) {
