@@ -51,7 +51,7 @@ ImpostazioniServer ValoriAvvio::impostazioniServer() const {
   return ImpostazioniServer{gettone, CSP, mimeTypes, pagine()};
 }
 
-Errore avvio(const fs::path& resources, char** environ_, const ScriptPagina& scriptPagina, ValoriAvvio& v) {
+Errore avvio(const fs::path& resources, char** environ_, std::string scriptPagina, ValoriAvvio& v) {
   // 1. The web root for web-root mode.
   v.appRoot = resources / "app" / "";
   // 2. The environment map; a distribution build ignores the environment.
@@ -76,7 +76,7 @@ Errore avvio(const fs::path& resources, char** environ_, const ScriptPagina& scr
   v.mimeTypes = tabellaMime();
   // 10-11.
   v.siteBase = sceltaSiteBase(v.env);
-  if (scriptPagina) v.bridgeJS = scriptPagina(v.selftest);
+  v.bridgeJS = std::move(scriptPagina);
   return std::nullopt;
 }
 

@@ -2,7 +2,6 @@
 // Start-up: computes the values the process runs with, once, in their fixed
 // order. Everything built later receives what it needs from them.
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,14 +51,10 @@ std::optional<std::string> creaGettone();
 // The site base: QUIBRA_SITO only when it starts with "http://127.0.0.1:".
 std::string sceltaSiteBase(const Ambiente& env);
 
-// The page script for the self-test mode in force: the layer above knows the
-// commands, and which of them exist in each mode.
-using ScriptPagina = std::function<std::string(const ModoSelftest&)>;
-
-// Every start-up step over the given resource directory and environment;
-// the page script comes from scriptPagina (none when it is empty). Fails
+// Every start-up step over the given resource directory and environment; the
+// page script is the bridge's (the layer above knows its commands). Fails
 // when the process must stop (no secure random bytes).
-Errore avvio(const std::filesystem::path& resources, char** environ, const ScriptPagina& scriptPagina,
+Errore avvio(const std::filesystem::path& resources, char** environ, std::string scriptPagina,
              ValoriAvvio& out);
 
 }  // namespace quibra

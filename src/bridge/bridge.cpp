@@ -6,6 +6,8 @@
 #include <memory>
 #include <new>
 
+#include "bridge/comandi_selftest.h"
+
 namespace quibra {
 
 // The one list of page commands, in the order the page script defines them.
@@ -41,6 +43,11 @@ std::vector<std::string_view> Bridge::nomiComandi() {
   return nomi;
 }
 
+AltriComandi& Bridge::altri() {
+  static ComandiSelftestSpenti spenti;
+  return altri_ ? *altri_ : spenti;
+}
+
 void Bridge::ricevi(const Messaggio& body, Rispondi reply) {
   // Whatever a command or a desktop callback does, the page's promise is
   // settled once: later calls are dropped.
@@ -57,7 +64,7 @@ void Bridge::ricevi(const Messaggio& body, Rispondi reply) {
   try {
     if (it != tabella().end())
       (this->*(it->second))(corpo->args, una);
-    else if (!altri_ || !altri_->esegui(corpo->name, corpo->args, una))
+    else if (!altri().esegui(corpo->name, corpo->args, una))
       una(Risposta::conErrore("unknown"));
   } catch (const std::bad_alloc&) {
     una(Risposta::conErrore(std::strerror(ENOMEM)));

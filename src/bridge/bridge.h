@@ -26,9 +26,10 @@ struct ImpostazioniBridge {
 };
 
 // Commands beyond the page's own, which the shell adds only when it runs
-// them (the self-test's, in self-test mode). The bridge looks a name up here
-// after its own table, and answers for them as for its own: once, failures
-// included.
+// them (the self-test's, in self-test mode; without them the bridge answers
+// the self-test's names with ones that do nothing). The bridge looks a name
+// up here after its own table, and answers for them as for its own: once,
+// failures included.
 class AltriComandi {
  public:
   using Rispondi = std::function<void(Risposta)>;
@@ -99,6 +100,8 @@ class Bridge {
 
   Desktop& desktop_;
   const ImpostazioniBridge impostazioni_;
+  // The commands added, or else the self-test's that do nothing.
+  AltriComandi& altri();
   AltriComandi* altri_ = nullptr;
   std::unordered_map<std::string, PendingSave> parts;
 };

@@ -90,4 +90,16 @@ void ComandiSelftest::input(const Argomenti& a, Rispondi& r) {
   desktop_.playInput(std::move(*eventi), [r] { r(Risposta::vero()); });
 }
 
+bool ComandiSelftestSpenti::esegui(std::string_view nome, const Argomenti&, Rispondi& r) {
+  if (nome == "selftest_done" || nome == "selftest_log") {
+    r(Risposta::vero());
+    return true;
+  }
+  if (nome == "selftest_snapshot" || nome == "selftest_input") {
+    r(Risposta::conErrore("no"));
+    return true;
+  }
+  return false;
+}
+
 }  // namespace quibra

@@ -1,7 +1,9 @@
 #pragma once
 // The self-test's commands (selftest_done, selftest_log, selftest_snapshot,
 // selftest_input): a table of their own, which the shell adds to the bridge
-// only in self-test mode, so that they exist only while a self-test runs.
+// only in self-test mode. Outside it the page's api names them all the same
+// (a page is written once for both modes) and the bridge answers them with
+// ComandiSelftestSpenti, which does nothing.
 #include <filesystem>
 #include <string_view>
 #include <utility>
@@ -37,6 +39,13 @@ class ComandiSelftest : public AltriComandi {
 
   DesktopSelftest& desktop_;
   const std::filesystem::path risultato_;
+};
+
+// The self-test's commands outside self-test mode: the log and the verdict
+// are taken and dropped (true), a screenshot or input is refused ("no").
+class ComandiSelftestSpenti : public AltriComandi {
+ public:
+  [[nodiscard]] bool esegui(std::string_view nome, const Argomenti& a, Rispondi& r) override;
 };
 
 }  // namespace quibra

@@ -91,13 +91,13 @@ std::string paginaScript(const std::vector<std::string_view>& comandi) {
 )JS";
 }
 
-std::vector<std::string_view> comandiDellaPagina(const ModoSelftest& modo) {
+std::vector<std::string_view> comandiDellaPagina() {
+  // The self-test's names in every mode: outside it they do nothing.
   auto nomi = Bridge::nomiComandi();
-  if (modo.attivo)
-    for (auto n : ComandiSelftest::nomiComandi()) nomi.push_back(n);
+  for (auto n : ComandiSelftest::nomiComandi()) nomi.push_back(n);
   return nomi;
 }
 
-std::string paginaScript(const ModoSelftest& modo) { return paginaScript(comandiDellaPagina(modo)); }
+std::string paginaScript() { return paginaScript(comandiDellaPagina()); }
 
 }  // namespace quibra

@@ -5,19 +5,16 @@
 #include <string_view>
 #include <vector>
 
-#include "app/modo_selftest.h"
-
 namespace quibra {
 
-// The commands the page script defines in this mode: the page's own, and in
-// self-test mode the self-test's after them (the shell adds their table to
-// the bridge then).
-std::vector<std::string_view> comandiDellaPagina(const ModoSelftest& modo);
+// The commands the page script defines: the page's own, then the
+// self-test's (in every mode; outside self-test mode they do nothing).
+std::vector<std::string_view> comandiDellaPagina();
 
 // Over the given command names.
 std::string paginaScript(const std::vector<std::string_view>& comandi);
-// Over comandiDellaPagina(modo).
-std::string paginaScript(const ModoSelftest& modo);
+// Over comandiDellaPagina().
+std::string paginaScript();
 
 // JavaScript expression whose value is a function (body, limite) giving the
 // body's JSON text, or null when it would be longer than `limite`, would hold

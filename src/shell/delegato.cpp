@@ -28,8 +28,8 @@ AppDelegate::AppDelegate(const ValoriAvvio& valori, GtkApplication* app)
                 }),
       uscita_(app, {[this] { return finestra_.finestra(); }, [this] { return vista_.vista(); },
                     [this] { return uiLang_; }}) {
-  // The self-test's commands exist only in self-test mode; the page script
-  // lists them in the same case (comandiDellaPagina).
+  // The self-test's commands act only in self-test mode; outside it the
+  // bridge answers them with ones that do nothing.
   if (valori.selftest.attivo) {
     desktopSelftest_.emplace(DesktopSelftestGtk::Legami{[this] { return finestra_.finestra(); },
                                                         [this] { return vista_.vista(); },

@@ -36,8 +36,7 @@ int main(int argc, char** argv) {
   }
   // The values live until the process ends: the server's threads read them.
   static ValoriAvvio valori;
-  if (auto err = avvio(
-          *res, environ, [](const ModoSelftest& m) { return paginaScript(m); }, valori)) {
+  if (auto err = avvio(*res, environ, paginaScript(), valori)) {
     std::fprintf(stderr, "%s\n", err->c_str());
     return 1;
   }

@@ -16,8 +16,6 @@ std::set<std::string> insieme(const std::vector<std::string_view>& nomi) {
   return std::set<std::string>(nomi.begin(), nomi.end());
 }
 
-std::set<std::string> elenco() { return insieme(Bridge::nomiComandi()); }
-
 ModoSelftest inSelftest() {
   ModoSelftest m;
   m.attivo = true;
@@ -28,24 +26,22 @@ ModoSelftest inSelftest() {
 TEST(Comandi, EveryListedCommandIsDispatchedAndOnlyThose) {
   FakeDesktop desk;
   DesktopSelftestFinto prova;
+  const auto nomi = comandiDellaPagina();
+  EXPECT_EQ(insieme(nomi).size(), nomi.size()) << "a name listed twice";
   for (const ModoSelftest& modo : {ModoSelftest{}, inSelftest()}) {
     SCOPED_TRACE(modo.attivo ? "self-test" : "normal");
     Bridge bridge(desk, ImpostazioniBridge{});
     ComandiSelftest selftest(prova, modo.risultato);
     if (modo.attivo) bridge.aggiungiComandi(selftest);
-    const auto nomi = comandiDellaPagina(modo);
-    EXPECT_EQ(insieme(nomi).size(), nomi.size()) << "a name listed twice";
     for (const auto& n : insieme(nomi)) {
       auto rs = inviaAsync(bridge, msg(n));
       for (const auto& r : *rs) EXPECT_NE(r, Risposta::conErrore("unknown")) << n;
     }
     EXPECT_EQ(invia(bridge, msg("not_a_command")), Risposta::conErrore("unknown"));
-    if (!modo.attivo) {
-      for (auto n : ComandiSelftest::nomiComandi())
-        EXPECT_EQ(invia(bridge, msg(std::string(n))), Risposta::conErrore("unknown")) << n;
-    }
   }
-  EXPECT_EQ(comandiDellaPagina(ModoSelftest{}), Bridge::nomiComandi());
+  auto tutti = Bridge::nomiComandi();
+  for (auto n : ComandiSelftest::nomiComandi()) tutti.push_back(n);
+  EXPECT_EQ(nomi, tutti);
 }
 
 // An added command is answered as the page's own are: a failure it throws
@@ -69,16 +65,9 @@ TEST(Comandi, AddedCommandsAnswerOnceAsTheBridgesOwn) {
 }
 
 TEST(Comandi, PageScriptDefinesTheListedCommands) {
-  const std::string normale = paginaScript(ModoSelftest{});
-  const std::string selftest = paginaScript(inSelftest());
-  for (const auto& n : elenco()) {
-    EXPECT_NE(normale.find("\"" + n + "\""), std::string::npos) << n;
-    EXPECT_NE(selftest.find("\"" + n + "\""), std::string::npos) << n;
-  }
-  for (auto n : ComandiSelftest::nomiComandi()) {
-    EXPECT_EQ(normale.find(n), std::string::npos) << n;
-    EXPECT_NE(selftest.find("\"" + std::string(n) + "\""), std::string::npos) << n;
-  }
+  const std::string normale = paginaScript();
+  for (const auto& n : comandiDellaPagina())
+    EXPECT_NE(normale.find("\"" + std::string(n) + "\""), std::string::npos) << n;
   EXPECT_NE(paginaScript(std::vector<std::string_view>{"save_begin", "prefs_load"})
                 .find("for (const n of [\"save_begin\", \"prefs_load\"])"),
             std::string::npos);
@@ -112,7 +101,7 @@ TEST(Comandi, MockHostOfTheWebAppOffersTheListedCommands) {
     if (parola) offerti.insert(nome);
   }
   // It stands in for the host outside self-test mode.
-  EXPECT_EQ(offerti, elenco());
+  EXPECT_EQ(offerti, insieme(comandiDellaPagina()));
 }
 
 }  // namespace

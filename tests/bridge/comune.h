@@ -21,6 +21,7 @@
 
 #include "../base/b64_riferimento.h"
 #include "app/ambiente.h"
+#include "app/modo_selftest.h"
 #include "bridge/bridge.h"
 #include "bridge/comandi_selftest.h"
 #include "bridge/desktop.h"

@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "bridge/copione_input.h"
 #include "comune.h"
 
@@ -17,18 +19,20 @@ class SelftestTest : public BridgeTest {
   fs::path risultato;
 };
 
-TEST_F(SelftestTest, TheCommandsExistOnlyInSelftestMode) {
-  const std::pair<const char*, const char*> casi[] = {{"selftest_done", "{}"},
-                                                      {"selftest_log", "fuori"},
-                                                      {"selftest_snapshot", "x"},
-                                                      {"selftest_input", "[]"}};
-  for (const auto& [nome, arg] : casi)
-    EXPECT_EQ(invia(bridge, msg(nome, {arg})), Risposta::conErrore("unknown")) << nome;
+// Outside self-test mode the commands are there and do nothing: the log and
+// the verdict are taken and dropped, a screenshot or input is refused.
+TEST_F(SelftestTest, OutsideSelftestModeTheCommandsDoNothing) {
+  const std::tuple<const char*, const char*, Risposta> casi[] = {
+      {"selftest_done", "{}", Risposta::vero()},
+      {"selftest_log", "fuori", Risposta::vero()},
+      {"selftest_snapshot", "x", Risposta::conErrore("no")},
+      {"selftest_input", "[]", Risposta::conErrore("no")}};
+  for (const auto& [nome, arg, attesa] : casi) EXPECT_EQ(invia(bridge, msg(nome, {arg})), attesa) << nome;
   EXPECT_EQ(prova.uscite, 0);
   EXPECT_TRUE(prova.istantanee.empty());
   EXPECT_TRUE(prova.input.empty());
   attiva();
-  for (const auto& [nome, arg] : casi) {
+  for (const auto& [nome, arg, _] : casi) {
     const auto rs = inviaAsync(bridge, msg(nome, {arg}));
     for (const auto& r : *rs) EXPECT_NE(r, Risposta::conErrore("unknown")) << nome;
   }

@@ -1,5 +1,5 @@
 // A stand-in for the desktop host's page interface as it is outside self-test
-// mode (the self-test commands exist only in that mode), for trying the page in a
+// mode (where the self-test commands are there and do nothing), for trying the page in a
 // plain browser (load it before the page, e.g. as a browser automation init
 // script). It keeps the bridge's reply convention: one promise per call,
 // rejected with the host's error words. Preferences, saved files and the
@@ -121,6 +121,10 @@
       return true;
     },
     open_url: async () => true,
+    selftest_done: async () => true,
+    selftest_log: async () => true,
+    selftest_snapshot: () => fail("no"),
+    selftest_input: () => fail("no"),
   };
   const traced = {};
   for (const [name, fn] of Object.entries(api)) {
