@@ -1,10 +1,10 @@
 // Prints the figures of bench/workbench/run.sh with their ratios and goals.
 // Figures are reported, never asserted; only a wrong result (a document not
 // opened, pages missing from the saved file) makes the run fail.
-// Usage: node report.mjs RESULT_JSON FIGURES_TXT
-import { readFileSync } from "node:fs";
+// Usage: node report.mjs RESULT_JSON FIGURES_TXT [CPU_HOLDS_TXT]
+import { readFileSync, existsSync } from "node:fs";
 
-const [resultFile, figFile] = process.argv.slice(2);
+const [resultFile, figFile, cpuFile] = process.argv.slice(2);
 const r = JSON.parse(readFileSync(resultFile, "utf8"));
 const f = Object.fromEntries(
   readFileSync(figFile, "utf8")
@@ -59,19 +59,41 @@ if (r.docs.length) {
   if (f.saved_check === "failed") wrong.push("qpdf --check failed on the saved document");
 }
 
+// The page's thread's stretches without sleep (cpu-holds.mjs): [end ms, processor ms, wall ms].
+const stretches =
+  cpuFile && existsSync(cpuFile)
+    ? readFileSync(cpuFile, "utf8").trim().split("\n").filter(Boolean).map((l) => l.split(" ").map(Number))
+    : [];
+// The longest in processor time of those that ended in (from, to].
+const longestCpu = (from, to) => stretches.filter(([end]) => end > from && end <= to).reduce((a, s) => (s[1] > a[1] ? s : a), [0, 0, 0]);
+
 if (r.large) {
   const L = r.large;
   const kb = (name) => (f[`large_${name.replaceAll("-", "_")}_kb`] ?? "").split(" ").map((v) => f1(Number(v) / 1024));
   console.log(`\n-- a large document: ${L.pages} pages, ${f1(L.size / MiB)} MiB; page count in ${f1(L.count_ms)} ms`);
-  console.log("step         time ms  longest hold ms  cards built  web process MiB (now, peak since read)");
+  // Each step from the mark before it (the runner's clock), its own settling and what came between included.
+  const at = (name) => Number(f[`t_large_${name.replaceAll("-", "_")}`]);
+  let from = at("read");
+  const cpuLongest = [];
+  console.log("step         time ms  longest hold ms  cards built  web process MiB (now, peak since read)  longest stretch: processor ms / wall ms");
   for (const st of L.steps) {
     const [now, peak] = kb(st.name);
-    console.log(`${st.name.padEnd(12)} ${f1(st.ms).padStart(7)}  ${f1(st.longest_ms).padStart(15)}  ${String(st.cards).padStart(11)}  ${now ?? ""} / ${peak ?? ""}`);
+    const to = at(st.name);
+    const [, cpu, wall] = longestCpu(from, to);
+    if (stretches.length && from && to) cpuLongest.push(cpu);
+    from = to;
+    const stretch = stretches.length ? `${f1(cpu).padStart(8)} / ${f1(wall)}` : "";
+    console.log(`${st.name.padEnd(12)} ${f1(st.ms).padStart(7)}  ${f1(st.longest_ms).padStart(15)}  ${String(st.cards).padStart(11)}  ${(now ?? "") + " / " + (peak ?? "")}`.padEnd(95) + stretch);
   }
   const longest = Math.max(L.longest_ms ?? 0, ...L.steps.map((st) => st.longest_ms));
   if (L.holds?.length) console.log(`holds over 50 ms (step, ms@end): ${L.holds.join(", ")}`);
   console.log(`memory when read: ${f1(Number(f.large_read_kb) / 1024)} MiB`);
   console.log(`longest hold of the page's thread, steps and between: ${f1(longest)} ms  goal <= 100: ${verdict(longest <= 100)}`);
+  if (cpuLongest.length) {
+    const cpu = Math.max(...cpuLongest);
+    console.log(`longest stretch of the page's thread without sleep, in processor time (what it holds on a machine of its own): ${f1(cpu)} ms  goal <= 100: ${verdict(cpu <= 100)}`);
+  }
+  if (f.load_average) console.log(`load average (1, 5, 15 min) at the start: ${f.load_average_start}; at the end: ${f.load_average}`);
   if (Number(f.large_saved_pages) !== L.pages) wrong.push(`the large document saved ${f.large_saved_pages} pages of ${L.pages}`);
 }
 if (r.liar) {

@@ -20,7 +20,12 @@
 # fixture) copied QUIBRA_BENCH_LARGE times (default 100,000; 0 skips it), is
 # opened, scrolled, selected, rotated, shown large and saved, each step with
 # the longest time the page's thread was held; and a one-page file whose page
-# tree claims a million pages is opened.
+# tree claims a million pages is opened. A hold seen from the page (a late
+# timer) counts the time its thread waited for a processor, which on a
+# shared machine is most of it: cpu-holds.mjs also takes, from the kernel,
+# each stretch in which the thread never slept and the processor time it
+# took, what the same work holds the thread on a machine of its own; the
+# report gives the longest per step, with the load average.
 #
 # Usage: bench/workbench/run.sh [BUILD_DIR]   (default ./build; builds nothing)
 # QUIBRA_BENCH_DOCS="a.pdf b.pdf c.pdf" takes other documents, "none" none;
@@ -127,16 +132,22 @@ cp "$WORK/liar.pdf" "$A/liar.pdf"
 # The window shown, as a user has it: a hidden one neither paints nor
 # scrolls, and its thread's work would look lighter than it is.
 cat "$HERE/page-runner.js" "$HERE/bench.js" > "$WORK/page.js"
+echo "load_average_start=$(cut -d' ' -f1-3 /proc/loadavg)" >> "$FIG"
 launch_app "$R" "$WORK/page.js" 900 QUIBRA_SELFTEST_SHOW=1
 app_pid "$R"
 WEB=""
+SAMPLER=""
 on_mark() {
+  echo "t_$(echo "${1#mark }" | tr -c 'a-zA-Z0-9\n' _)=$(date +%s%3N)" >> "$FIG"
   case $1 in
     "mark idle")
       WEB=$(web_process "$APP_PID")
       [ -n "$WEB" ] || die "no web process"
       echo "web_idle_kb=$(status_kb "$WEB" VmRSS)" >> "$FIG"
       reset_peak "$WEB"
+      # The page's thread's holds in processor time (cpu-holds.mjs).
+      node "$HERE/cpu-holds.mjs" "$WEB" "$WORK/cpu-holds.txt" &
+      SAMPLER=$!
       ;;
     "mark read")
       echo "web_read_kb=$(status_kb "$WEB" VmRSS)" >> "$FIG"
@@ -153,6 +164,11 @@ on_mark() {
 }
 follow_marks "$R" "$APP_PID" on_mark
 finish_app "$R"
+if [ -n "$SAMPLER" ]; then
+  kill -TERM "$SAMPLER" 2> /dev/null || true
+  wait "$SAMPLER" 2> /dev/null || true
+fi
+echo "load_average=$(cut -d' ' -f1-3 /proc/loadavg)" >> "$FIG"
 saved_path() { node -e 'const r = JSON.parse(require("fs").readFileSync(process.argv[1])); console.log((process.argv[2] ? r.large?.saved : r.saved)?.path ?? "")' "$R/result.json" "$@"; }
 if [ ${#DOCS[@]} -gt 0 ]; then
   saved=$(saved_path)
@@ -166,4 +182,4 @@ if [ "$LARGE" -gt 0 ]; then
   [ -f "$saved" ] && echo "large_saved_pages=$(qpdf --show-npages "$saved")" >> "$FIG"
 fi
 grep '^at_' "$FIG" || true
-node "$HERE/report.mjs" "$R/result.json" "$FIG"
+node "$HERE/report.mjs" "$R/result.json" "$FIG" "$WORK/cpu-holds.txt"
