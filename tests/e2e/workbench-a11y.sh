@@ -11,6 +11,10 @@ cat "$AXE" "$HERE/scripts/workbench-a11y.js" > "$WORK/script.js"
 R="$WORK/run"
 run_selftest "$R" "$WORK/script.js" 120
 cat "$R/result.json"; echo
+# The menu as it looks, kept whatever the checks say.
+for shot in "$R"/tools-menu-*.png; do
+  if [ -f "$shot" ]; then cp "$shot" "$ARTIFACTS/"; fi
+done
 if [ -f "$R/result.json.log" ]; then cat "$R/result.json.log"; fi
 [ "$(json_get "$R/result.json" ok)" = true ] || fail "page checks failed: $(json_get "$R/result.json" errors)"
 echo OK

@@ -20,7 +20,7 @@ test("every text exists in the four languages with the same placeholders", () =>
 
 test("every text key used by the page and its scripts is defined", () => {
   const html = readFileSync(path.join(srcDir, "index.html"), "utf8");
-  const used = new Set([...html.matchAll(/data-i18n(?:-label)?="(\w+)"/g)].map((m) => m[1]));
+  const used = new Set([...html.matchAll(/data-i18n(?:-label|-tip)?="(\w+)"/g)].map((m) => m[1]));
   const files = readdirSync(path.join(srcDir, "js"), { recursive: true }).filter((f) => f.endsWith(".js"));
   for (const file of files) {
     const js = readFileSync(path.join(srcDir, "js", file), "utf8");

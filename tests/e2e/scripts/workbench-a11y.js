@@ -1,7 +1,8 @@
 // axe-core (prepended by workbench-a11y.sh) over every state of the
-// workbench, in both themes: empty, a document open, a selection, the large
-// view zoomed and cropping, the find bar, a dialog open, the archive open.
-// Any violation fails.
+// workbench, in both themes: empty, a document open, a selection, the Tools
+// menu open, the large view zoomed and cropping, the find bar, a dialog open,
+// the archive open. Any violation fails. The Tools menu is walked with the
+// keyboard once.
 const api = window.pywebview.api;
 const errors = [];
 const check = (cond, what) => { if (!cond) errors.push(what); };
@@ -14,6 +15,84 @@ await app.ready();
 await app.engineReady();
 
 const found = {};
+const $ = (id) => document.getElementById(id);
+const play = (steps) => api.selftest_input(JSON.stringify(steps));
+const key = (code) => ({ t: "key", code });
+const [RETURN, TAB, SPACE, ESCAPE, HOME, END, DOWN, UP] = [36, 48, 49, 53, 115, 119, 125, 126];
+const menuOpen = () => !$("tools-menu").hidden && $("btn-tools").getAttribute("aria-expanded") === "true";
+const focused = () => document.activeElement?.id || document.activeElement?.tagName;
+// A tool run from its menu, as a click on its item does.
+async function fromMenu(id) {
+  $("btn-tools").click();
+  check(menuOpen(), `the Tools menu opens for ${id}`);
+  $(id).click();
+  check(!menuOpen(), `the Tools menu closes once ${id} ran`);
+}
+
+// The Tools menu from the keyboard: the items that cannot run are passed
+// over, Home and End, first letters, Escape and Tab close it, Enter and
+// Space open it and run an item.
+async function walkMenu() {
+  app.select([0]);
+  const items = [...document.querySelectorAll('#tools-menu [role="menuitem"]')];
+  const on = items.filter((i) => i.getAttribute("aria-disabled") !== "true");
+  check($("btn-reverse").getAttribute("aria-disabled") === "true", "Reverse is off with one page selected");
+  check(on.length >= 6 && on.length < items.length, "some items on, some off: " + on.map((i) => i.id));
+  $("btn-tools").focus();
+  await play([key(DOWN)]);
+  check(menuOpen(), "Down opens the menu");
+  check(document.activeElement === on[0], "Down opens it on its first item: " + focused());
+  await play([key(DOWN), key(DOWN), key(DOWN)]);
+  check(document.activeElement === on[3], "Down goes over the items that are off: " + focused());
+  await play([key(END)]);
+  check(document.activeElement === on.at(-1), "End: the last item: " + focused());
+  await play([key(DOWN)]);
+  check(document.activeElement === on[0], "Down from the last item: the first: " + focused());
+  await play([key(UP)]);
+  check(document.activeElement === on.at(-1), "Up from the first item: the last: " + focused());
+  await play([key(HOME)]);
+  check(document.activeElement === on[0], "Home: the first item: " + focused());
+  // The first letter of Split's name goes to the first item after this one
+  // that starts with it.
+  const letter = app.text("split")[0].toLowerCase();
+  const want = on.slice(1).concat(on.slice(0, 1)).find((i) => i.textContent.trim().toLowerCase().startsWith(letter));
+  await play([{ t: "text", s: letter }]);
+  check(document.activeElement === want, `typing "${letter}" goes to ${want?.id}: ${focused()}`);
+  await play([key(ESCAPE)]);
+  check(!menuOpen(), "Escape closes the menu");
+  check(document.activeElement === $("btn-tools"), "Escape gives the button the focus back: " + focused());
+  await play([key(RETURN)]);
+  check(menuOpen() && document.activeElement === on[0], "Enter on the button opens the menu: " + focused());
+  await play([key(TAB)]);
+  check(!menuOpen(), "Tab closes the menu");
+  check(!$("tools-menu").contains(document.activeElement) && document.activeElement !== $("btn-tools"),
+    "Tab goes on past the button: " + focused());
+  // Space opens it and runs Duplicate, which adds a page.
+  const before = app.state().docs.find((d) => d.id === app.state().currentId).pageCount;
+  $("btn-tools").focus();
+  await play([key(SPACE)]);
+  check(menuOpen(), "Space on the button opens the menu");
+  $("btn-duplicate").focus();
+  await play([key(SPACE)]);
+  const after = app.state().docs.find((d) => d.id === app.state().currentId).pageCount;
+  check(after === before + 1, `Space on Duplicate duplicated the page: ${before} -> ${after}`);
+  check(!menuOpen() && document.activeElement === $("btn-tools"), "the menu closed on the button: " + focused());
+  app.undo();
+  // An item that is off does nothing, clicked or not; a press elsewhere closes.
+  const order = JSON.stringify(app.state().docs.find((d) => d.id === app.state().currentId).pages.map((p) => p.index));
+  $("btn-tools").click();
+  $("btn-reverse").click();
+  check(menuOpen(), "a click on an item that is off leaves the menu open");
+  check(JSON.stringify(app.state().docs.find((d) => d.id === app.state().currentId).pages.map((p) => p.index)) === order,
+    "an item that is off does nothing");
+  $("pages").dispatchEvent(new PointerEvent("pointerdown", { bubbles: true }));
+  check(!menuOpen(), "a press outside the menu closes it");
+  // Ctrl+F still opens the find bar with the tool in the menu.
+  $("btn-tools").focus();
+  await play([{ t: "key", code: 0, chars: "f", cmd: true }]);
+  check(!$("find-bar").hidden && document.activeElement === $("find-input"), "Ctrl+F opens the find bar: " + focused());
+  $("btn-find-close").click();
+}
 async function audit(state) {
   // Colours settle after a theme change before they are judged.
   await sleep(150);
@@ -41,10 +120,16 @@ for (const theme of ["light", "dark"]) {
   await audit(`${theme} selection`);
   app.rotate(1);
   await audit(`${theme} after an edit`);
+  app.select([0]);
+  $("btn-tools").click();
+  check(menuOpen() && document.activeElement?.getAttribute("role") === "menuitem", "the Tools menu opened on an item");
+  await audit(`${theme} tools menu open`);
+  if (theme === "light") await api.selftest_snapshot("tools-menu-" + theme);
+  await play([key(ESCAPE)]);
   if (theme === "light") {
+    await walkMenu();
     // Save… and Keep in archive from the keyboard: the button the focus was
     // on is off while its job runs, and takes the focus back when it ends.
-    const play = (steps) => api.selftest_input(JSON.stringify(steps));
     for (const id of app.state().native ? ["btn-save", "btn-keep"] : ["btn-save"]) {
       const button = document.getElementById(id);
       const before = app.state().message.text;
@@ -72,14 +157,14 @@ for (const theme of ["light", "dark"]) {
   document.getElementById("btn-find-close").click();
   // The crop dialog with an error, and the export dialog.
   app.select([0, 1]);
-  document.getElementById("btn-crop").click();
+  await fromMenu("btn-crop");
   check(document.getElementById("crop-dialog").open, "the crop dialog opened");
   document.getElementById("crop-top").value = "-3";
   document.getElementById("btn-crop-apply").click();
   check(!document.getElementById("crop-error").hidden, "a wrong margin is said in the dialog");
   await audit(`${theme} crop dialog`);
   document.getElementById("crop-dialog").close();
-  document.getElementById("btn-export").click();
+  await fromMenu("btn-export");
   check(document.getElementById("export-dialog").open, "the export dialog opened");
   await audit(`${theme} export dialog`);
   document.getElementById("export-dialog").close();
@@ -90,19 +175,19 @@ for (const theme of ["light", "dark"]) {
   document.getElementById("btn-settings").click();
   await audit(`${theme} settings dialog`);
   document.getElementById("settings-dialog").close();
-  document.getElementById("btn-split").click();
+  await fromMenu("btn-split");
   // It opens once the document's bookmarks are read.
   for (let i = 0; i < 50 && !document.getElementById("split-dialog").open; i++) await sleep(50);
   await audit(`${theme} split dialog`);
   document.getElementById("split-dialog").close();
   // The tools' dialogs: properties, interleave (with its error shown), and
   // the split dialog on a document with bookmarks.
-  document.getElementById("btn-properties").click();
+  await fromMenu("btn-properties");
   for (let i = 0; i < 50 && !document.getElementById("properties-dialog").open; i++) await sleep(50);
   check(document.getElementById("properties-dialog").open, "the properties dialog opened");
   await audit(`${theme} properties dialog`);
   document.getElementById("properties-dialog").close();
-  document.getElementById("btn-interleave").click();
+  await fromMenu("btn-interleave");
   check(document.getElementById("interleave-dialog").open, "the interleave dialog opened");
   await audit(`${theme} interleave dialog`);
   const backs = document.getElementById("interleave-backs");
@@ -112,7 +197,7 @@ for (const theme of ["light", "dark"]) {
   await audit(`${theme} interleave dialog, same document twice`);
   document.getElementById("interleave-dialog").close();
   const [marked] = await app.open([await app.makeFixture(4, "C", { outline: true })]);
-  document.getElementById("btn-split").click();
+  await fromMenu("btn-split");
   for (let i = 0; i < 50 && !document.getElementById("split-dialog").open; i++) await sleep(50);
   document.getElementById("split-mode-bookmarks").click();
   await audit(`${theme} split dialog at bookmarks`);

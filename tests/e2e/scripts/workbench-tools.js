@@ -47,9 +47,12 @@ app.remove([3, 4]);
 await app.idle();
 await save("images");
 
-// Properties from the keyboard: the button opens the dialog on the title.
+// Properties from the keyboard: Enter opens the Tools menu, End goes to its
+// last item, Properties, and Enter opens the dialog on the title.
 app.show(manual.id);
-$("btn-properties").focus();
+$("btn-tools").focus();
+await api.selftest_input(JSON.stringify([{ t: "key", code: 36 }, { t: "key", code: 119 }]));
+check(document.activeElement === $("btn-properties"), "End in the Tools menu: Properties: " + document.activeElement?.id);
 await api.selftest_input(JSON.stringify([{ t: "key", code: 36 }]));
 for (let i = 0; i < 50 && !$("properties-dialog").open; i++) await sleep(50);
 check($("properties-dialog").open, "the properties dialog opened from the keyboard");
@@ -71,8 +74,10 @@ const both = app.interleave(fronts.id, backs.id);
 const order = () => app.state().docs.find((d) => d.id === both)?.pages.map((p) => `${p.srcName[0]}${p.index + 1}`).join(",");
 check(order() === "f1,b3,f2,b2,f3,b1", "interleaved: " + order());
 app.select([0, 1, 2, 3, 4, 5]);
-check(!$("btn-reverse").disabled, "Reverse is on with pages selected");
+check($("btn-reverse").getAttribute("aria-disabled") === "false", "Reverse is on with pages selected");
+$("btn-tools").click();
 $("btn-reverse").click();
+check($("tools-menu").hidden, "the Tools menu closed once Reverse ran");
 check(order() === "b1,f3,b2,f2,b3,f1", "reversed: " + order());
 app.undo();
 check(order() === "f1,b3,f2,b2,f3,b1", "reverse undone: " + order());
@@ -82,6 +87,7 @@ await save("interleaved");
 app.show(manual.id);
 const bookmarkParts = await app.bookmarkParts();
 check(bookmarkParts.length >= 2, "the manual has parts at its bookmarks: " + JSON.stringify(bookmarkParts));
+$("btn-tools").click();
 $("btn-split").click();
 for (let i = 0; i < 50 && !$("split-dialog").open; i++) await sleep(50);
 check(!$("split-mode-bookmarks").disabled, "the split dialog offers the bookmarks");

@@ -68,6 +68,9 @@ const T = {
   zoomFit: ["Adatta", "Fit", "Einpassen", "Ajuster"],
   // Find text
   find: ["Trova…", "Find…", "Suchen…", "Rechercher…"],
+  findShortcut: ["Ctrl+F", "Ctrl+F", "Strg+F", "Ctrl+F"],
+  // The toolbar's menu of the less used commands
+  tools: ["Strumenti", "Tools", "Werkzeuge", "Outils"],
   findLabel: ["Testo da trovare", "Text to find", "Zu suchender Text", "Texte à rechercher"],
   findPrev: ["Pagina trovata precedente", "Previous page found", "Vorige gefundene Seite", "Page trouvée précédente"],
   findNext: ["Pagina trovata successiva", "Next page found", "Nächste gefundene Seite", "Page trouvée suivante"],

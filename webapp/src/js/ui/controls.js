@@ -40,22 +40,28 @@ export class Controls {
     const busy = this.state.busy;
     const has = Boolean(doc);
     const pages = doc?.pages.length ?? 0;
-    $("btn-merge").disabled = busy;
-    $("btn-select-all").disabled = !pages;
-    $("btn-select-none").disabled = !sel;
-    for (const id of ["btn-rotate-left", "btn-rotate-right", "btn-delete", "btn-extract", "btn-duplicate"]) $(id).disabled = !sel;
-    $("btn-blank").disabled = !has;
-    $("btn-reverse").disabled = sel < 2;
-    $("btn-properties").disabled = !has;
-    $("btn-interleave").disabled = busy || this.state.docs.length < 2;
-    $("btn-split").disabled = busy || !has || pages < 2;
-    $("btn-crop").disabled = !sel;
-    $("btn-export").disabled = busy || !sel;
-    $("btn-find").disabled = !pages;
-    $("btn-undo").disabled = !doc?.undo.length;
-    $("btn-redo").disabled = !doc?.redo.length;
-    $("btn-save").disabled = busy || !has || !pages;
-    $("btn-keep").disabled = busy || !has || !pages;
+    // The Tools menu's items stay in it, marked off (see MenuButton).
+    const set = (id, on) => {
+      const el = $(id);
+      if (el.getAttribute("role") === "menuitem") el.setAttribute("aria-disabled", String(!on));
+      else el.disabled = !on;
+    };
+    set("btn-merge", !busy);
+    set("btn-select-all", pages);
+    set("btn-select-none", sel);
+    for (const id of ["btn-rotate-left", "btn-rotate-right", "btn-delete", "btn-extract", "btn-duplicate"]) set(id, sel);
+    set("btn-blank", has);
+    set("btn-reverse", sel >= 2);
+    set("btn-properties", has);
+    set("btn-interleave", !busy && this.state.docs.length >= 2);
+    set("btn-split", !busy && has && pages >= 2);
+    set("btn-crop", sel);
+    set("btn-export", !busy && sel);
+    set("btn-find", pages);
+    set("btn-undo", doc?.undo.length);
+    set("btn-redo", doc?.redo.length);
+    set("btn-save", !busy && has && pages);
+    set("btn-keep", !busy && has && pages);
     $("btn-save-label").textContent = this.state.native ? this.t("save") : this.t("download");
     this.rendered();
   }

@@ -13,11 +13,13 @@ export function icon(id) {
   return svg;
 }
 
-// The page's fixed texts, named by data-i18n (content) and data-i18n-label
-// (an icon button's name and tooltip).
+// The page's fixed texts, named by data-i18n (content), data-i18n-label
+// (an icon button's name and tooltip) and data-i18n-tip (the tooltip of a
+// button whose label may give way to its icon).
 export function applyTexts(lang, t) {
   document.documentElement.lang = lang;
   for (const el of document.querySelectorAll("[data-i18n]")) el.textContent = t(el.dataset.i18n);
+  for (const el of document.querySelectorAll("[data-i18n-tip]")) el.title = t(el.dataset.i18nTip);
   for (const el of document.querySelectorAll("[data-i18n-label]")) {
     const text = t(el.dataset.i18nLabel);
     el.setAttribute("aria-label", text);

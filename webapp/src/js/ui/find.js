@@ -10,15 +10,16 @@ import { TextSearch, cleanQuery, nextHit, hitPlace } from "../model/search.js";
 export class FindBar {
   // doc(): the document shown; engine: the page's engine; text(key, vars);
   // show(key): brings a page's card into view as the current one;
-  // changed(): the cards show the hits anew; announce(text): says it in
-  // the live status line; select(keys): selects pages.
-  constructor({ doc, engine, text, show, changed, announce, select }) {
+  // changed(): the cards show the hits anew; fail(text): says an error in
+  // the status line; select(keys): selects pages.
+  constructor({ doc, engine, text, show, changed, fail, select }) {
     this.doc = doc;
     this.engine = engine;
     this.t = text;
     this.showPage = show;
     this.changed = changed;
-    this.announce = announce;
+    this.fail = fail;
+    this.sayTimer = 0;
     this.select = select;
     this.search = null; // the search under way
     this.result = null; // {docId, query, hits}
@@ -89,6 +90,8 @@ export class FindBar {
     this.result = null;
     $("find-bar").hidden = true;
     $("find-count").textContent = "";
+    clearTimeout(this.sayTimer);
+    $("find-said").textContent = "";
     if (had) this.changed();
     this.showPage(null);
   }
@@ -136,7 +139,7 @@ export class FindBar {
       const text = this.t("findFailed", { error: outcome.error?.message ?? String(outcome.error) });
       $("find-count").textContent = "";
       this.renderButtons();
-      this.announce(text, "error");
+      this.fail(text);
       return { query, error: text };
     }
     const { hits, matches, done, total, stopped } = outcome.r;
@@ -146,7 +149,7 @@ export class FindBar {
     $("find-count").textContent = said;
     this.changed();
     this.renderButtons();
-    this.announce(said);
+    this.say(said);
     // The first page that holds it, shown.
     if (hits.size && this.doc() === doc) this.goTo(nextHit(doc.pages, hits, null, 1), false);
     return { query, pages: hits.size, matches, stopped };
@@ -170,8 +173,18 @@ export class FindBar {
     const p = doc.pages.findIndex((page) => page.key === key) + 1;
     const text = this.t("findHitAt", { p, at, of });
     $("find-count").textContent = text;
-    if (say) this.announce(text);
+    if (say) this.say(text);
     return p - 1;
+  }
+
+  // What was found, said in the bar's own live region: the status line
+  // speaks for a job while one runs, and a search's result must not wait.
+  // Emptied first, so that the same words after a new search are said again.
+  say(text) {
+    const live = $("find-said");
+    live.textContent = "";
+    clearTimeout(this.sayTimer);
+    this.sayTimer = setTimeout(() => (live.textContent = text), 100);
   }
 
   renderButtons() {

@@ -46,12 +46,6 @@ export class StatusLine {
   announce(text) {
     if (!this.state.busy) this.message("info", text);
   }
-
-  // An error said at once; anything else announced.
-  tell(text, kind = "info") {
-    if (kind === "error") this.message("error", text);
-    else this.announce(text);
-  }
 }
 
 // What the jobs (model/jobs.js) show of themselves: their messages and

@@ -1,7 +1,8 @@
 // The workbench's tools beyond the toolbar's edits: the merge, split,
 // properties, interleave, crop and image export dialogs and the find bar,
-// each made with what it needs of the page's parts (made in main.js). A
-// new tool is made here too.
+// each made with what it needs of the page's parts (made in main.js), and
+// the toolbar's Tools menu that holds most of them. A new tool is made here
+// too.
 
 import { MergeDialog } from "./merge.js";
 import { SplitDialog } from "./split.js";
@@ -10,6 +11,8 @@ import { InterleaveDialog } from "./interleave.js";
 import { FindBar } from "./find.js";
 import { CropDialog } from "./crop.js";
 import { ExportDialog } from "./imagexport.js";
+import { MenuButton } from "./menu.js";
+import { $ } from "./dom.js";
 
 export function makeTools({ wb, state, engine, text, status, view, commands, pageView }) {
   const selectedKeys = () => commands.selectedKeys();
@@ -30,7 +33,7 @@ export function makeTools({ wb, state, engine, text, status, view, commands, pag
       text,
       show: (key) => view.reveal(key),
       changed: () => view.render(),
-      announce: (said, kind) => status.tell(said, kind),
+      fail: (said) => status.message("error", said),
       select: (keys) => commands.setSelection(keys),
     }),
     crop: new CropDialog({
@@ -44,6 +47,7 @@ export function makeTools({ wb, state, engine, text, status, view, commands, pag
       },
       trim: (keys) => commands.trimKeys(keys).then(() => pageView.refresh()),
     }),
+    menu: new MenuButton($("btn-tools"), $("tools-menu")),
     exporting: new ExportDialog({ state, text, selectedKeys, exportImages: (keys, dpi, where) => commands.exportImages(keys, dpi, where) }),
   };
 }
