@@ -25,6 +25,7 @@ import { ArchivePanel } from "./ui/archive.js";
 import { Settings } from "./ui/settings.js";
 import { makeTools } from "./ui/tools.js";
 import { wireDrop } from "./ui/drop.js";
+import { keepOneRow } from "./ui/fit.js";
 
 // ---- Page contract: defined before anything can fail ----
 
@@ -87,6 +88,8 @@ function wire() {
   commands.wire({ pickFiles: () => files.pick(), find: tools.findBar });
   view.wire(commands, (key) => pageView.open(key));
   wireDrop({ state, open: (list) => files.openFileList(list) });
+  keepOneRow($("page-toolbar"), ["fit-1", "fit-2"]);
+  keepOneRow($("doc-head"), ["fit-1"]);
 }
 
 installTestHook({ ready, arrivals, engine, state, wb, jobs, host, thumbs, t: text, files, commands, archive, settings, pageView, ...tools });
