@@ -154,6 +154,9 @@ for (const theme of ["light", "dark"]) {
   const found = await app.find("b 1");
   check(found?.pages === 1, "find: " + JSON.stringify(found));
   await audit(`${theme} find bar`);
+  // Said in the bar's own live region, whether or not a job holds the status line.
+  check($("find-said").textContent.includes("b 1"),
+    `the find bar says what it found: "${$("find-said").textContent}"`);
   document.getElementById("btn-find-close").click();
   // The crop dialog with an error, and the export dialog.
   app.select([0, 1]);
