@@ -62,6 +62,7 @@ async function walkMenu() {
   check(!menuOpen(), "Escape closes the menu");
   check(document.activeElement === $("btn-tools"), "Escape gives the button the focus back: " + focused());
   await play([key(RETURN)]);
+  for (let i = 0; i < 50 && !menuOpen(); i++) await sleep(50);
   check(menuOpen() && document.activeElement === on[0], "Enter on the button opens the menu: " + focused());
   await play([key(TAB)]);
   check(!menuOpen(), "Tab closes the menu");
@@ -71,6 +72,7 @@ async function walkMenu() {
   const before = app.state().docs.find((d) => d.id === app.state().currentId).pageCount;
   $("btn-tools").focus();
   await play([key(SPACE)]);
+  for (let i = 0; i < 50 && !menuOpen(); i++) await sleep(50);
   check(menuOpen(), "Space on the button opens the menu");
   $("btn-duplicate").focus();
   await play([key(SPACE)]);

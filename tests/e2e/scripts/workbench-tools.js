@@ -51,7 +51,9 @@ await save("images");
 // last item, Properties, and Enter opens the dialog on the title.
 app.show(manual.id);
 $("btn-tools").focus();
-await api.selftest_input(JSON.stringify([{ t: "key", code: 36 }, { t: "key", code: 119 }]));
+await api.selftest_input(JSON.stringify([{ t: "key", code: 36 }]));
+for (let i = 0; i < 50 && $("tools-menu").hidden; i++) await sleep(50);
+await api.selftest_input(JSON.stringify([{ t: "key", code: 119 }]));
 check(document.activeElement === $("btn-properties"), "End in the Tools menu: Properties: " + document.activeElement?.id);
 await api.selftest_input(JSON.stringify([{ t: "key", code: 36 }]));
 for (let i = 0; i < 50 && !$("properties-dialog").open; i++) await sleep(50);
