@@ -72,20 +72,25 @@ load() { cut -d' ' -f1 /proc/loadavg; }
 
 OUT=$WORK/lines.txt
 : > "$OUT"
-for w in "${WARMUPS[@]:-built}"; do
-  [ "$w" = built ] || cp "$w" "$SERVED"
-  for d in "${DOCS[@]}"; do
-    [ -f "$d" ] || { echo "bench: no $d" >&2; continue; }
-    producer=$(pdfinfo "$d" 2> /dev/null | sed -n 's/^Producer: *//p' | head -1)
-    pages=$(pdfinfo "$d" 2> /dev/null | sed -n 's/^Pages: *//p')
-    ppm=() cold=() warm=() loads=()
-    for run in $(seq "$RUNS"); do
-      loads+=("$(load)")
+[ ${#WARMUPS[@]} -gt 0 ] || WARMUPS=(built)
+FIGS=$WORK/figs
+mkdir -p "$FIGS"
+# Run by run, each warm-up in turn: a load that changes over the run weighs
+# on every warm-up alike.
+for di in "${!DOCS[@]}"; do
+  d=${DOCS[$di]}
+  [ -f "$d" ] || { echo "bench: no $d" >&2; continue; }
+  for run in $(seq "$RUNS"); do
+    for wi in "${!WARMUPS[@]}"; do
+      w=${WARMUPS[$wi]}
+      [ "$w" = built ] || cp "$w" "$SERVED"
+      F=$FIGS/$wi-$di
+      load >> "$F.load"
       t=$(date +%s%N)
       pdftoppm -l 12 -scale-to 150 -png "$d" "$WORK/thumb"
-      ppm+=("$(ms_since "$t")")
+      ms_since "$t" >> "$F.ppm"
       rm -f "$WORK"/thumb*
-      R=$WORK/run-$run
+      R=$WORK/run
       mkdir -p "$R/dati-prova/archivio"
       cp "$d" "$R/dati-prova/archivio/doc.pdf"
       APP_ARGS=("$d")
@@ -98,17 +103,23 @@ for w in "${WARMUPS[@]:-built}"; do
         console.log(r.cold.ms.toFixed(0), Math.min(...r.warm).toFixed(0));' "$R/result.json" > "$R/ms" ||
         die "$(basename "$d"): no first screen"
       read -r c w2 < "$R/ms"
-      cold+=("$c")
-      warm+=("$w2")
-      pdftoppm -l 12 -scale-to 150 -png "$d" "$WORK/thumb" # the other side of the same moment
-      rm -rf "$WORK"/thumb* "$R"
+      echo "$c" >> "$F.cold"
+      echo "$w2" >> "$F.warm"
+      rm -rf "$R"
     done
-    p=$(median "${ppm[@]}")
-    c=$(median "${cold[@]}")
-    w2=$(median "${warm[@]}")
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$(basename "$w")" "$(basename "$d")" "$producer" "$pages" "$p" "$c" "$w2" \
-      "$(median "${loads[@]}")" "${cold[*]}" >> "$OUT"
-    tail -n 1 "$OUT" >&2
+  done
+done
+for wi in "${!WARMUPS[@]}"; do
+  for di in "${!DOCS[@]}"; do
+    d=${DOCS[$di]}
+    F=$FIGS/$wi-$di
+    [ -f "$F.cold" ] || continue
+    producer=$(pdfinfo "$d" 2> /dev/null | sed -n 's/^Producer: *//p' | head -1)
+    pages=$(pdfinfo "$d" 2> /dev/null | sed -n 's/^Pages: *//p')
+    # shellcheck disable=SC2046
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$(basename "${WARMUPS[$wi]}")" "$(basename "$d")" "$producer" "$pages" \
+      "$(median $(cat "$F.ppm"))" "$(median $(cat "$F.cold"))" "$(median $(cat "$F.warm"))" "$(median $(cat "$F.load"))" \
+      "$(paste -sd' ' "$F.cold")" >> "$OUT"
   done
 done
 
@@ -125,4 +136,14 @@ for (const [w, doc, producer, pages, ppm, cold, warm, load, runs] of rows) {
   console.log(`${multi ? w.padEnd(22) : ""}${doc.padEnd(22)} ${producer.slice(0, 28).padEnd(28)} ${pages.padStart(5)} ${ppm.padStart(8)} ${cold.padStart(7)} ${r1.toFixed(2).padStart(6)} ${warm.padStart(5)} ${r2.toFixed(2).padStart(6)} ${load.padStart(5)}  (${runs})`);
 }
 console.log(`worst launch ratio: ${Math.max(...ratios).toFixed(2)}  goal <= 4: ${Math.max(...ratios) <= 4 ? "met" : "NOT met"}`);
+if (multi) {
+  // Each warm-up's warm first screens against pdftoppm's, as one figure:
+  // the geometric mean over the documents, and against the first warm-up's.
+  const by = new Map();
+  for (const [w, , , , ppm, , warm] of rows) by.set(w, [...(by.get(w) ?? []), Math.log(warm / ppm)]);
+  const mean = (v) => Math.exp(v.reduce((a, b) => a + b, 0) / v.length);
+  const first = mean([...by.values()][0]);
+  console.log("\n-- warm first screen / pdftoppm, geometric mean over the documents, and against the first warm-up");
+  for (const [w, v] of by) console.log(`${w.padEnd(22)} ${mean(v).toFixed(2).padStart(6)} ${(mean(v) / first).toFixed(2).padStart(6)}`);
+}
 EOF
