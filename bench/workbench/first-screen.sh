@@ -137,13 +137,17 @@ for (const [w, doc, producer, pages, ppm, cold, warm, load, runs] of rows) {
 }
 console.log(`worst launch ratio: ${Math.max(...ratios).toFixed(2)}  goal <= 4: ${Math.max(...ratios) <= 4 ? "met" : "NOT met"}`);
 if (multi) {
-  // Each warm-up's warm first screens against pdftoppm's, as one figure:
-  // the geometric mean over the documents, and against the first warm-up's.
+  // Each warm-up's warm first screens as one figure, the geometric mean over
+  // the documents: against pdftoppm's, and in milliseconds (pdftoppm's own
+  // time swings with a heavy load), each also against the first warm-up's.
   const by = new Map();
-  for (const [w, , , , ppm, , warm] of rows) by.set(w, [...(by.get(w) ?? []), Math.log(warm / ppm)]);
-  const mean = (v) => Math.exp(v.reduce((a, b) => a + b, 0) / v.length);
-  const first = mean([...by.values()][0]);
-  console.log("\n-- warm first screen / pdftoppm, geometric mean over the documents, and against the first warm-up");
-  for (const [w, v] of by) console.log(`${w.padEnd(22)} ${mean(v).toFixed(2).padStart(6)} ${(mean(v) / first).toFixed(2).padStart(6)}`);
+  for (const [w, , , , ppm, , warm] of rows) by.set(w, [...(by.get(w) ?? []), [Math.log(warm / ppm), Math.log(warm)]]);
+  const mean = (v, k) => Math.exp(v.reduce((a, b) => a + b[k], 0) / v.length);
+  const [first] = by.values();
+  console.log("\n-- warm first screen, geometric mean over the documents: / pdftoppm, and in ms; each against the first warm-up");
+  for (const [w, v] of by) {
+    const cells = [0, 1].map((k) => `${mean(v, k).toFixed(k ? 0 : 2).padStart(6)} ${(mean(v, k) / mean(first, k)).toFixed(2).padStart(5)}`);
+    console.log(`${w.padEnd(22)} ${cells.join("   ")}`);
+  }
 }
 EOF
