@@ -117,12 +117,19 @@ wait_alert() {
 }
 
 # start_wm — runs openbox, since Xvfb has no window manager of its own, and
-# waits until it manages the screen; its pid is left in $wm.
+# waits until it manages the screen; its pid is left in $wm. A loaded
+# machine can take several seconds to start it: up to 30 s, and one that
+# exits says why.
 start_wm() {
   openbox --sm-disable > "$WORK/wm.log" 2>&1 &
   wm=$!
   _n=0
   until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    _n=$((_n + 1)); [ "$_n" -lt 100 ] || fail "the window manager did not start"; sleep 0.1
+    if ! kill -0 "$wm" 2>/dev/null; then
+      cat "$WORK/wm.log" >&2
+      fail "the window manager exited"
+    fi
+    _n=$((_n + 1)); [ "$_n" -lt 300 ] || { cat "$WORK/wm.log" >&2; fail "the window manager did not start"; }
+    sleep 0.1
   done
 }
