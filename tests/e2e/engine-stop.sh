@@ -18,7 +18,7 @@ node "$SRC/webapp/test/make-fixture.mjs" "$WORK/docs/d.pdf" 2 D || fail "cannot 
 qpdf --encrypt geheim owner-secret 256 -- "$WORK/docs/d.pdf" "$A/locked.pdf" || fail "cannot encrypt fixture D"
 
 start=$(date +%s)
-run_selftest "$R" "$HERE/scripts/engine-stop.js" 240
+run_selftest "$R" "$(workbench_script engine-stop)" 240
 echo "app run: $(($(date +%s) - start)) s"
 cat "$R/result.json"; echo
 if [ -f "$R/result.json.log" ]; then cat "$R/result.json.log"; fi

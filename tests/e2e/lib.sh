@@ -53,6 +53,18 @@ run_selftest() {
   [ -f "$rundir/result.json" ] || { tail -20 "$rundir/stderr.log" >&2; fail "no result file"; }
 }
 
+# workbench_script NAME [FILE...] — writes the page script NAME.js with
+# what every workbench script starts with (scripts/workbench-page.js) in
+# front of it, and the FILEs (libraries such as axe-core) before that;
+# prints the written file's path.
+workbench_script() {
+  _name=$1
+  shift
+  cat "$@" "$HERE/scripts/workbench-page.js" "$HERE/scripts/$_name.js" > "$WORK/$_name.page.js" ||
+    fail "cannot write the page script $_name"
+  echo "$WORK/$_name.page.js"
+}
+
 # json_get FILE EXPR — reads a value from a JSON file with node.
 json_get() {
   node -e 'const fs=require("fs");const j=JSON.parse(fs.readFileSync(process.argv[1],"utf8"));const v=process.argv[2].split(".").reduce((o,k)=>o==null?undefined:o[k],j);console.log(typeof v==="object"?JSON.stringify(v):String(v))' "$1" "$2"

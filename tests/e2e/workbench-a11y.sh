@@ -7,9 +7,9 @@
 BUILD=$(cd "$(dirname "$QUIBRA")/.." && pwd)
 AXE="$BUILD/webapp/npm/node_modules/axe-core/axe.min.js"
 [ -f "$AXE" ] || fail "axe-core is missing from $BUILD/webapp/npm (npm ci of webapp)"
-cat "$AXE" "$HERE/scripts/workbench-a11y.js" > "$WORK/script.js"
+script=$(workbench_script workbench-a11y "$AXE")
 R="$WORK/run"
-run_selftest "$R" "$WORK/script.js" 120
+run_selftest "$R" "$script" 120
 cat "$R/result.json"; echo
 # The menu as it looks, kept whatever the checks say.
 for shot in "$R"/tools-menu-*.png; do

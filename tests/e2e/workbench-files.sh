@@ -41,7 +41,7 @@ fi
 
 R="$WORK/run"
 # shellcheck disable=SC2086
-run_selftest "$R" "$HERE/scripts/workbench-files.js" 90 repairable.pdf cutoff.pdf notes.pdf $real $locked
+run_selftest "$R" "$(workbench_script workbench-files)" 90 repairable.pdf cutoff.pdf notes.pdf $real $locked
 cat "$R/result.json"; echo
 [ "$(json_get "$R/result.json" ok)" = true ] || fail "page checks failed: $(json_get "$R/result.json" errors)"
 

@@ -32,7 +32,7 @@ fi
 echo "document: $doc"
 
 R="$WORK/run"
-run_selftest "$R" "$HERE/scripts/workbench-pagetools.js" 150 "$doc"
+run_selftest "$R" "$(workbench_script workbench-pagetools)" 150 "$doc"
 cat "$R/result.json"; echo
 [ "$(json_get "$R/result.json" ok)" = true ] || fail "page checks failed: $(json_get "$R/result.json" errors)"
 

@@ -6,7 +6,7 @@
 command -v xdotool > /dev/null || fail "xdotool is needed"
 export QUIBRA_SELFTEST_SHOW=1
 R="$WORK/run"
-start_selftest "$R" "$HERE/scripts/workbench-toolbar.js" 120
+start_selftest "$R" "$(workbench_script workbench-toolbar)" 120
 wait_log "$R/result.json.log" "width 1240" 60
 main=$(xdotool search --onlyvisible --name '^quibra$' | head -1)
 [ -n "$main" ] || fail "the window is not on screen"

@@ -47,7 +47,7 @@ b.writeUInt32BE(100000, 20);
 require("fs").writeFileSync("huge.png", b);'
 
 R="$WORK/run"
-run_selftest "$R" "$HERE/scripts/workbench-tools.js" 150 manual.pdf photo.jpg drawing.png cut.jpg huge.png fronts.pdf backs.pdf
+run_selftest "$R" "$(workbench_script workbench-tools)" 150 manual.pdf photo.jpg drawing.png cut.jpg huge.png fronts.pdf backs.pdf
 cat "$R/result.json"; echo
 [ "$(json_get "$R/result.json" ok)" = true ] || fail "page checks failed: $(json_get "$R/result.json" errors)"
 

@@ -25,7 +25,7 @@ qpdf --encrypt geheim owner-secret 256 -- "$WORK/docs/d.pdf" "$WORK/docs/locked.
 
 R="$WORK/run"
 start=$(date +%s)
-run_selftest "$R" "$HERE/scripts/workbench.js" 90 "$WORK/docs/fixture-A.pdf" "$WORK/docs/fixture-B.pdf" \
+run_selftest "$R" "$(workbench_script workbench)" 90 "$WORK/docs/fixture-A.pdf" "$WORK/docs/fixture-B.pdf" \
   "$WORK/docs/owner.pdf" "$WORK/docs/locked.pdf"
 echo "app run: $(($(date +%s) - start)) s"
 cat "$R/result.json"; echo

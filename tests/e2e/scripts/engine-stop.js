@@ -1,18 +1,8 @@
 // A file that stops the engine costs only itself (see engine-stop.sh): two
 // sound documents are opened and edited, then bomb.pdf (its content inflates
 // past the engine's memory) is opened from the archive while a save runs.
-const api = window.pywebview.api;
-const errors = [];
-const check = (cond, what) => {
-  if (!cond) errors.push(what);
-};
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const log = (text) => api.selftest_log(text);
 
-for (let i = 0; i < 200 && !window.quibraApp; i++) await sleep(50);
-if (!window.quibraApp) throw new Error("window.quibraApp never appeared");
-const app = window.quibraApp;
-await app.ready();
 await app.engineReady();
 
 // Opens an archived file, answering its password dialog.

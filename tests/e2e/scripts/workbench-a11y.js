@@ -3,19 +3,10 @@
 // menu open, the large view zoomed and cropping, the find bar, a dialog open,
 // the archive open. Any violation fails. The Tools menu is walked with the
 // keyboard once.
-const api = window.pywebview.api;
-const errors = [];
-const check = (cond, what) => { if (!cond) errors.push(what); };
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-for (let i = 0; i < 200 && !window.quibraApp; i++) await sleep(50);
-if (!window.quibraApp) throw new Error("window.quibraApp never appeared");
 if (!window.axe) throw new Error("axe-core is not loaded");
-const app = window.quibraApp;
-await app.ready();
 await app.engineReady();
 
 const found = {};
-const $ = (id) => document.getElementById(id);
 const play = (steps) => api.selftest_input(JSON.stringify(steps));
 const key = (code) => ({ t: "key", code });
 const [RETURN, TAB, SPACE, ESCAPE, HOME, END, DOWN, UP] = [36, 48, 49, 53, 115, 119, 125, 126];

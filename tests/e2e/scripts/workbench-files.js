@@ -1,16 +1,5 @@
 // Files as they come (see workbench-files.sh): which open, what the page
 // says about the others, and each opened one saved back.
-const api = window.pywebview.api;
-const errors = [];
-const check = (cond, what) => {
-  if (!cond) errors.push(what);
-};
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-for (let i = 0; i < 200 && !window.quibraApp; i++) await sleep(50);
-if (!window.quibraApp) throw new Error("window.quibraApp never appeared");
-const app = window.quibraApp;
-await app.ready();
 
 // The host hands over the files after the load; the batch ends with a message.
 // A real manual with a user password is among them when the machine has

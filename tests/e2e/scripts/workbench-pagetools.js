@@ -1,17 +1,6 @@
 // Find, crop and export as images on a real document (see
 // workbench-pagetools.sh, which checks what was saved).
-const api = window.pywebview.api;
-const errors = [];
-const check = (cond, what) => {
-  if (!cond) errors.push(what);
-};
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const $ = (id) => document.getElementById(id);
 
-for (let i = 0; i < 200 && !window.quibraApp; i++) await sleep(50);
-if (!window.quibraApp) throw new Error("window.quibraApp never appeared");
-const app = window.quibraApp;
-await app.ready();
 for (let i = 0; i < 300 && !app.state().docs.length; i++) await sleep(100);
 const doc = app.state().docs[0];
 check(doc?.pageCount >= 4, "the document opened: " + JSON.stringify(app.state().message));

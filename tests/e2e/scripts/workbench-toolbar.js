@@ -2,16 +2,7 @@
 // resizes the window when asked in the log), in each language: each bar on
 // one row, nothing overlapping or cut off at the window's edge, and the Tools
 // menu inside the window. Screenshots at the default size and the smallest.
-const api = window.pywebview.api;
-const errors = [];
-const check = (cond, what) => { if (!cond) errors.push(what); };
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-for (let i = 0; i < 200 && !window.quibraApp; i++) await sleep(50);
-if (!window.quibraApp) throw new Error("window.quibraApp never appeared");
-const app = window.quibraApp;
-await app.ready();
 await app.engineReady();
-const $ = (id) => document.getElementById(id);
 // The page's texts put in each language as it does at start (a change of
 // language through the settings starts the page afresh).
 const base = (path) => new URL(path, document.baseURI).href;

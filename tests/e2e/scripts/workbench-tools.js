@@ -1,18 +1,6 @@
 // The tools for scans, images and properties (see workbench-tools.sh): what
 // opens, what is refused, each tool from the test hook and its dialog from
 // the keyboard, and the results saved for the shell to check.
-const api = window.pywebview.api;
-const errors = [];
-const check = (cond, what) => {
-  if (!cond) errors.push(what);
-};
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const $ = (id) => document.getElementById(id);
-
-for (let i = 0; i < 200 && !window.quibraApp; i++) await sleep(50);
-if (!window.quibraApp) throw new Error("window.quibraApp never appeared");
-const app = window.quibraApp;
-await app.ready();
 
 // The host hands over the files after the load; the batch ends with a message.
 for (let i = 0; i < 300 && app.state().docs.length < 5; i++) await sleep(100);

@@ -4,17 +4,8 @@
 // are merged, a page rotated and one deleted, the result saved and archived,
 // and the main screen captured in both themes. The runner checks the files
 // on disk.
-const api = window.pywebview.api;
-const errors = [];
-const check = (cond, what) => { if (!cond) errors.push(what); };
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const log = (line) => api.selftest_log(line);
 
-// main.js may run after the load has finished: wait for the hook as the host does.
-for (let i = 0; i < 200 && !window.quibraApp; i++) await sleep(50);
-if (!window.quibraApp) throw new Error("window.quibraApp never appeared");
-const app = window.quibraApp;
-await app.ready();
 await log("ready");
 // The engine warms up on a document written into the web root at build time.
 {
