@@ -19,7 +19,7 @@ node "$SRC/webapp/test/make-fixture.mjs" backs.pdf 3 B || fail "cannot make the 
 # A real manual with top-level bookmarks, when this machine has one; else
 # the fixture with bookmarks.
 manual=""
-for f in /usr/share/doc/libtasn1-doc/libtasn1.pdf /usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf; do
+for f in /usr/share/doc/libtasn1-doc/libtasn1.pdf; do
   [ -f "$f" ] && pdfinfo "$f" > /dev/null 2>&1 || continue
   cp "$f" manual.pdf
   manual=$f

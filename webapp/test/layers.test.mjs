@@ -53,19 +53,19 @@ function modules() {
     .sort();
 }
 
-// file -> [{spec, target}] for the imports within src/js.
+// file -> [{specifier, target}] for the imports within src/js.
 function graph() {
   const edges = new Map();
   for (const file of modules()) {
     const list = [];
-    for (const spec of specifiers(readFileSync(file, "utf8"))) {
-      assert.ok(spec !== null, `${path.relative(jsDir, file)}: a dynamic import of a computed name`);
-      assert.ok(spec.startsWith("./") || spec.startsWith("../"), `${path.relative(jsDir, file)}: "${spec}" is not relative`);
-      const target = path.resolve(path.dirname(file), spec);
+    for (const specifier of specifiers(readFileSync(file, "utf8"))) {
+      assert.ok(specifier !== null, `${path.relative(jsDir, file)}: a dynamic import of a computed name`);
+      assert.ok(specifier.startsWith("./") || specifier.startsWith("../"), `${path.relative(jsDir, file)}: "${specifier}" is not relative`);
+      const target = path.resolve(path.dirname(file), specifier);
       // The vendored engine and the warm-up document are put beside js/
       // when the web root is assembled.
       if (path.relative(jsDir, target).startsWith("..")) continue;
-      list.push({ spec, target });
+      list.push({ specifier, target });
     }
     edges.set(file, list);
   }
@@ -156,10 +156,10 @@ test("imports resolve to files and never go to a higher layer", () => {
   let count = 0;
   for (const [file, list] of edges) {
     const from = layerOf(file);
-    for (const { spec, target } of list) {
+    for (const { specifier, target } of list) {
       count++;
       const name = path.relative(jsDir, file);
-      assert.ok(existsSync(target), `${name}: "${spec}" does not exist`);
+      assert.ok(existsSync(target), `${name}: "${specifier}" does not exist`);
       const to = layerOf(target);
       assert.ok(RANKS.indexOf(to) <= RANKS.indexOf(from), `${name} imports ${path.relative(jsDir, target)}: ${from} is below ${to}`);
     }
