@@ -28,6 +28,18 @@ using json = nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
+// nlohmann refuses a number beyond a double's range (1e400), which the
+// preferences keep as written: the oracle cannot judge such an input.
+bool oltreIlDouble(std::string_view t) {
+  try {
+    (void)json::parse(t.begin(), t.end());
+  } catch (const json::out_of_range&) {
+    return true;
+  } catch (const json::exception&) {
+  }
+  return false;
+}
+
 std::string leggi(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   std::ostringstream s;
@@ -41,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto nul = in.find('\0');
   if (nul == std::string_view::npos) return 0;
   const std::string_view salvato = in.substr(0, nul), modifiche = in.substr(nul + 1);
+  if (oltreIlDouble(salvato) || oltreIlDouble(modifiche)) return 0;
 
   fuzz::radice();
   fuzz::pulisci();
