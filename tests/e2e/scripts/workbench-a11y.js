@@ -5,6 +5,12 @@
 // keyboard once.
 if (!window.axe) throw new Error("axe-core is not loaded");
 await app.engineReady();
+// The page lays out its document view unseen once the engine is ready; the
+// empty screen is left as it was.
+await sleep(300);
+check($("doc-view").hidden && !$("empty-state").hidden, "the empty screen is shown");
+check(!$("pages").children.length && !$("doc-list").children.length, "no card nor document entry left behind");
+check(!$("doc-name").value && !$("doc-info").textContent && !$("doc-title").textContent, "the document's head is empty");
 
 const found = {};
 const play = (steps) => api.selftest_input(JSON.stringify(steps));

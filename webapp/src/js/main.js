@@ -126,4 +126,11 @@ boot()
     clearTimeout(reveal);
     document.documentElement.classList.remove("booting");
     markReady();
+    // The engine ready and no file handed over: the document view's first
+    // layout is done now, while nothing waits for it (Workspace.warm). A
+    // file given at launch is not kept waiting by it.
+    engine
+      .ready()
+      .then(() => setTimeout(() => !arrivals.length && !files.opening.size && !wb.docs.length && view.warm(), 0))
+      .catch(() => {});
   });

@@ -278,6 +278,17 @@ export class PageCards {
     return this.update(el, doc, page, pos);
   }
 
+  // A card with the texts of a page's, to be laid out and thrown away
+  // (see Workspace.warm).
+  sample() {
+    const el = this.build({ key: 0 });
+    el.removeAttribute("id");
+    el.setAttribute("aria-hidden", "true");
+    el.querySelector(".num").textContent = "1";
+    el.querySelector(".src").textContent = "x · 1";
+    return el;
+  }
+
   build(page) {
     const el = document.createElement("li");
     el.className = "page";

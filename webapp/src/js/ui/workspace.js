@@ -76,6 +76,34 @@ export class Workspace {
     this.cards.reveal(key);
   }
 
+  // Lays out the document view once, unseen, while the page is idle with
+  // no document: its first layout looks up the fonts of its controls and of
+  // the page cards (in fontconfig, tens of milliseconds, more with many
+  // fonts installed), which the first document opened would otherwise pay
+  // for on top of building its cards. A view once shown needs none.
+  warm() {
+    const docView = $("doc-view");
+    if (this.warmed || !docView.hidden) return;
+    this.warmed = true;
+    const card = this.cards.sample();
+    $("pages").append(card);
+    // A document's entry in the side bar.
+    const entry = this.docList.item({ id: "", name: "x 1", pages: [] });
+    $("doc-list").append(entry);
+    // The texts a document puts in its head, each in a font of its own.
+    const texts = [$("doc-title"), $("doc-info")];
+    for (const el of texts) el.textContent = "x 1";
+    $("doc-name").value = "x 1";
+    // Shown and hidden again within this task: never painted.
+    docView.hidden = false;
+    void card.offsetHeight;
+    docView.hidden = true;
+    card.remove();
+    entry.remove();
+    for (const el of texts) el.textContent = "";
+    $("doc-name").value = "";
+  }
+
   renderAll() {
     this.docList.render();
     this.render();
@@ -87,6 +115,7 @@ export class Workspace {
     const doc = this.wb.current();
     $("empty-state").hidden = Boolean(doc);
     $("doc-view").hidden = !doc;
+    if (doc) this.warmed = true;
     if (!doc) {
       cards.clear();
       this.controls.render();
