@@ -3,9 +3,7 @@
 
 import { packPages, packedBuffers } from "../model/model.js";
 import { EngineError } from "./engine-error.js";
-import { preloaded } from "./preload.js";
-
-const WORKER_URL = new URL("./engine-worker.js", import.meta.url);
+import { WORKER_URL, takeFirstWorker } from "./preload.js";
 
 export { EngineError };
 
@@ -45,23 +43,36 @@ class Engine {
 
   start() {
     if (this.worker) return this.worker;
-    const w = new Worker(WORKER_URL, { type: "module" });
+    // The first worker is the one the page's first script started, and
+    // handed the engine it compiled (or that compiled its own, sent back).
+    // A later one gets its first message here, with an earlier worker's
+    // engine. Until that message has gone, what is sent to the worker
+    // waits for it (see send()).
+    const first = takeFirstWorker();
+    const w = first?.worker ?? new Worker(WORKER_URL, { type: "module" });
     this.started++;
-    // The worker's first message hands it the compiled engine: the one the
-    // page's first script is compiling, or an earlier worker's. Until it
-    // has gone, what is sent to the worker waits for it (see send()).
     this.initSent = false;
-    this.initSending = (this.compiled ? Promise.resolve(this.compiled) : preloaded).then((module) => {
-      if (module) this.compiled ??= module;
-      try {
-        w.postMessage({ op: "init", args: { module: this.compiled } });
-      } catch {
-        w.postMessage({ op: "init", args: {} });
-      }
+    let init;
+    if (first) {
+      first.own.then((module) => (this.compiled ??= module));
+      first.failed.then((e) => w === this.worker && this.fail(e.message || "the PDF engine stopped"));
+      init = first.init.then((module) => {
+        if (module) this.compiled ??= module;
+      });
+    } else {
+      init = Promise.resolve(this.compiled).then((module) => {
+        try {
+          w.postMessage({ op: "init", args: { module } });
+        } catch {
+          w.postMessage({ op: "init", args: {} });
+        }
+      });
+    }
+    this.initSending = init.then(() => {
       if (w === this.worker) this.initSent = true;
     });
     w.onmessage = (e) => {
-      const { id, ok, value, error, progress, piece, restart, memory, module } = e.data;
+      const { id, ok, value, error, progress, piece, restart, memory, module, trace } = e.data;
       if (module) {
         this.compiled = module;
         return;
