@@ -82,6 +82,9 @@ export class Files {
         file = new Blob([bytes], { type: "application/pdf" });
         this.opening.set(src, { name, file });
       }
+      // The document view's first layout (Workspace.warm), while this
+      // thread only waits for the engine.
+      setTimeout(() => this.view.warm(), 0);
       opened = await asked;
     } finally {
       this.opening.delete(src);
