@@ -10,7 +10,8 @@ const api = window.pywebview.api;
 const now = () => performance.now();
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const WARM = 2;
-const out = { warm: [], errors: [] };
+// origin: the page's time origin, for cpu-parts.mjs.
+const out = { warm: [], errors: [], origin: performance.timeOrigin };
 
 for (let i = 0; i < 400 && !window.quibraApp; i++) await sleep(25);
 const app = window.quibraApp;

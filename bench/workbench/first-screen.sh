@@ -17,6 +17,9 @@
 # source listing, OpenOffice.org), xfig-doc (xfig's reference, htmldoc) and
 # that reference written again by cairo (pdftocairo). QUIBRA_BENCH_RUNS
 # launches per document (default 3).
+# QUIBRA_BENCH_CPU=1 also sums, for each launch, the processor time each part
+# of the app took from the file's arrival to its first screen (cpu-parts.mjs;
+# the sampling itself takes a little).
 # QUIBRA_BENCH_WARMUP="a.pdf b.pdf" times each of these warm-up documents in
 # place of the built one (a web-root build, QUIBRA_SEAL=OFF, serves it from
 # disk), and says which one in each line.
@@ -96,6 +99,7 @@ for di in "${!DOCS[@]}"; do
       APP_ARGS=("$d")
       launch_app "$R" "$HERE/first-screen.js" 300 QUIBRA_SELFTEST_SHOW=1
       app_pid "$R"
+      [ -n "${QUIBRA_BENCH_CPU:-}" ] && node "$HERE/cpu-parts.mjs" sample "$APP_PID" "$R/cpu.txt" &
       finish_app "$R"
       node -e '
         const r = JSON.parse(require("fs").readFileSync(process.argv[1]));
@@ -105,6 +109,10 @@ for di in "${!DOCS[@]}"; do
       read -r c w2 < "$R/ms"
       echo "$c" >> "$F.cold"
       echo "$w2" >> "$F.warm"
+      if [ -n "${QUIBRA_BENCH_CPU:-}" ]; then
+        wait
+        node "$HERE/cpu-parts.mjs" parts "$R/cpu.txt" "$R/result.json" >> "$F.cpu"
+      fi
       rm -rf "$R"
     done
   done
@@ -117,9 +125,9 @@ for wi in "${!WARMUPS[@]}"; do
     producer=$(pdfinfo "$d" 2> /dev/null | sed -n 's/^Producer: *//p' | head -1)
     pages=$(pdfinfo "$d" 2> /dev/null | sed -n 's/^Pages: *//p')
     # shellcheck disable=SC2046
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$(basename "${WARMUPS[$wi]}")" "$(basename "$d")" "$producer" "$pages" \
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$(basename "${WARMUPS[$wi]}")" "$(basename "$d")" "$producer" "$pages" \
       "$(median $(cat "$F.ppm"))" "$(median $(cat "$F.cold"))" "$(median $(cat "$F.warm"))" "$(median $(cat "$F.load"))" \
-      "$(paste -sd' ' "$F.cold")" >> "$OUT"
+      "$(paste -sd' ' "$F.cold")" "$(paste -sd'|' "$F.cpu" 2> /dev/null || true)" >> "$OUT"
   done
 done
 
@@ -129,13 +137,23 @@ const multi = new Set(rows.map((r) => r[0])).size > 1;
 console.log("\n-- first screen on the user's path: the file in the page to twelve thumbnails drawn, against pdftoppm (medians)");
 console.log(`${multi ? "warm-up".padEnd(22) : ""}${"document".padEnd(22)} ${"producer".padEnd(28)} pages  pdftoppm  launch  ratio  warm  ratio  load  (launch runs)`);
 const ratios = [];
-for (const [w, doc, producer, pages, ppm, cold, warm, load, runs] of rows) {
+const cpus = [];
+for (const [w, doc, producer, pages, ppm, cold, warm, load, runs, cpu] of rows) {
+  if (cpu) cpus.push([doc, cpu.split("|").map((j) => JSON.parse(j))]);
   const r1 = cold / ppm;
   const r2 = warm / ppm;
   ratios.push(r1);
   console.log(`${multi ? w.padEnd(22) : ""}${doc.padEnd(22)} ${producer.slice(0, 28).padEnd(28)} ${pages.padStart(5)} ${ppm.padStart(8)} ${cold.padStart(7)} ${r1.toFixed(2).padStart(6)} ${warm.padStart(5)} ${r2.toFixed(2).padStart(6)} ${load.padStart(5)}  (${runs})`);
 }
 console.log(`worst launch ratio: ${Math.max(...ratios).toFixed(2)}  goal <= 4: ${Math.max(...ratios) <= 4 ? "met" : "NOT met"}`);
+if (cpus.length) {
+  // Medians over the launches of each document, in processor ms.
+  const names = ["all", "engine", "compiling", "page", "painting", "web other", "host", "network", "other"];
+  const med = (v) => v.sort((a, b) => a - b)[Math.floor((v.length - 1) / 2)];
+  console.log("\n-- processor time from the file in the page to its first screen, by part (ms, medians)");
+  console.log(`${"document".padEnd(22)} ${names.map((n) => n.padStart(10)).join("")}`);
+  for (const [doc, runs] of cpus) console.log(`${doc.padEnd(22)} ${names.map((n) => String(Math.round(med(runs.map((r) => r[n] ?? 0)))).padStart(10)).join("")}`);
+}
 if (multi) {
   // Each warm-up's warm first screens as one figure, the geometric mean over
   // the documents: against pdftoppm's, and in milliseconds (pdftoppm's own
