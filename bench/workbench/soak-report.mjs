@@ -29,7 +29,14 @@ const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length ? (s[(s.length - 1) >> 1] + s[s.length >> 1]) / 2 : NaN;
 };
-const f0 = (x) => x.toFixed(0);
+const f0 = (x) => (x ?? NaN).toFixed(0);
+const slope = (points) => {
+  const n = points.length;
+  const mx = points.reduce((a, [x]) => a + x, 0) / n;
+  const my = points.reduce((a, [, y]) => a + y, 0) / n;
+  const sxx = points.reduce((a, [x]) => a + (x - mx) ** 2, 0);
+  return points.reduce((a, [x, y]) => a + (x - mx) * (y - my), 0) / sxx;
+};
 const pct = (x, base) => `${x >= base ? "+" : ""}${(((x - base) / base) * 100).toFixed(1)}%`;
 const loads = (xs) => {
   const l = xs.map((x) => x.load);
@@ -59,6 +66,10 @@ if (base) {
     const peak = rounds.at(-1).peak;
     console.log(`largest after a round past the tenth: ${f0(worst)} MiB (${pct(worst, base.mib)}); goal within 15%: ${worst <= base.mib * 1.15 ? "met" : "NOT met"}`);
     console.log(`peak over all rounds (at any moment, mid-save included): ${f0(peak)} MiB (${pct(peak, base.mib)})`);
+    // A round's size swings by several MiB with the collector's timing: the
+    // line fitted through the sizes after rounds 11 on tells a creep apart
+    // from that.
+    if (later.length >= 10) console.log(`creep: ${f0(slope(later.map((x, i) => [i, x.mib * 1024])))} kB a round (least squares over rounds 11-${rounds.length})`);
     const lastTen = rounds.slice(-10);
     const lastMs = median(lastTen.map((x) => x.round_ms));
     let slowest = 0;

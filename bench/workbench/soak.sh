@@ -10,7 +10,14 @@
 # Times depend on the machine's load (printed beside them); sizes do not.
 # The manual is Debian's texlive-pictures-doc pgfplots.pdf (12.7 MB, 573
 # pages; downloaded once, as run.sh does) unless QUIBRA_SOAK_DOC names one.
-# QUIBRA_SOAK_KEEP=FILE keeps the raw figures, a line per round.
+# QUIBRA_SOAK_KEEP=FILE keeps the raw figures, a line per round, and the
+# app's error output as FILE.stderr (JSC_logGC=1 in the environment writes
+# each collection of every script heap there). To find where memory goes:
+# QUIBRA_SOAK_SMAPS=DIR keeps the web process's smaps_rollup after every
+# round (DIR/rollup.txt) and its whole smaps after the marks named in
+# QUIBRA_SOAK_SMAPS_AT (default: round-10 round-100 round-200 round-300);
+# QUIBRA_SOAK_PAGE=FILE runs FILE in place of soak.js (a round cut down to
+# some of its steps, say), after page-runner.js like it.
 #
 # Usage: bench/workbench/soak.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
@@ -46,7 +53,7 @@ cp "$QUIBRA_SOAK_DOC" "$A/soak.pdf"
 FIG=$WORK/rounds.txt
 : > "$FIG"
 
-cat "$HERE/page-runner.js" "$HERE/soak.js" > "$WORK/page.js"
+cat "$HERE/page-runner.js" "${QUIBRA_SOAK_PAGE:-$HERE/soak.js}" > "$WORK/page.js"
 # Rounds take seconds, a minute at most on a busy machine: the watchdog
 # ends a run that stalls, and the report prints the rounds before it.
 launch_app "$R" "$WORK/page.js" $((ROUNDS * 60 + 300))
@@ -71,6 +78,13 @@ on_mark() {
   [ "$name" = start ] && reset_peak "$WEB"
   read -r load _ < /proc/loadavg
   echo "$name $(status_kb "$WEB" VmRSS) $(status_kb "$WEB" VmHWM) $load $detail" >> "$FIG"
+  if [ -n "${QUIBRA_SOAK_SMAPS:-}" ]; then
+    mkdir -p "$QUIBRA_SOAK_SMAPS"
+    case " ${QUIBRA_SOAK_SMAPS_AT:-round-10 round-100 round-200 round-300} " in
+      *" $name "*) cp "/proc/$WEB/smaps" "$QUIBRA_SOAK_SMAPS/$name.smaps" 2>/dev/null || true ;;
+    esac
+    { echo "== $name"; cat "/proc/$WEB/smaps_rollup"; } >> "$QUIBRA_SOAK_SMAPS/rollup.txt" 2>/dev/null || true
+  fi
   # The saved copies are not kept: 300 of them would fill a disk.
   rm -f "$R"/dati-prova/salvati/*
 }
@@ -78,6 +92,6 @@ follow_marks "$R" "$APP_PID" on_mark
 rc=0
 wait "$APP_WATCH" || rc=$?
 if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then echo "bench: the app did not finish in time (watchdog)" >&2; fi
-[ -z "${QUIBRA_SOAK_KEEP:-}" ] || cp "$FIG" "$QUIBRA_SOAK_KEEP"
+[ -z "${QUIBRA_SOAK_KEEP:-}" ] || { cp "$FIG" "$QUIBRA_SOAK_KEEP"; cp "$R/stderr.log" "$QUIBRA_SOAK_KEEP.stderr"; }
 node "$HERE/soak-report.mjs" "$R/result.json" "$FIG" "$ROUNDS" || rc=1
 exit "$rc"
