@@ -106,11 +106,11 @@ async function warmUp(c) {
 // when it has one).
 let starting = null;
 let warming = null;
-function begin(module) {
+function begin(module, warm = true) {
   if (!starting) {
     starting = start(module).then((c) => (core = c));
     starting.catch(() => {});
-    warming = starting.then(warmUp, () => {});
+    warming = starting.then(warm ? warmUp : () => {}, () => {});
   }
   return starting;
 }
@@ -251,7 +251,7 @@ onmessage = async (e) => {
     return;
   }
   if (op === "init") {
-    begin(args?.module ?? null);
+    begin(args?.module ?? null, args?.warm ?? true);
     return;
   }
   if (op === "taken") {

@@ -15,6 +15,12 @@ const READS = new Set(["open", "unlock", "sizes", "render", "meta", "outline", "
 // been idle for a while (see onHeavy).
 const HEAVY_BYTES = 768 << 20;
 const HEAVY_IDLE_MS = 5000;
+// A worker that holds no file is given up for a fresh one only past this
+// (see renewWhenIdle): a fresh one starts at 17 MiB and takes 20 to 30
+// once it has drawn and saved a large manual, and each worker started
+// leaves some of the web process's memory behind for good, so renewing a
+// small one at every close made the process creep.
+const RENEW_BYTES = 64 << 20;
 
 class Engine {
   constructor() {
@@ -60,11 +66,16 @@ class Engine {
         if (module) this.compiled ??= module;
       });
     } else {
+      // Only the first worker warms up: the engine's compiled code, which
+      // the warm-up readies, lives in the module the later ones are handed
+      // (one that compiles its own warms up too).
+      const firstOne = this.started === 1;
       init = Promise.resolve(this.compiled).then((module) => {
+        const warm = firstOne || !module;
         try {
-          w.postMessage({ op: "init", args: { module } });
+          w.postMessage({ op: "init", args: { module, warm } });
         } catch {
-          w.postMessage({ op: "init", args: {} });
+          w.postMessage({ op: "init", args: { warm } });
         }
       });
     }
@@ -188,12 +199,12 @@ class Engine {
     return this.pending.size === 0 && !this.gate;
   }
 
-  // A fresh worker in place of this one as soon as no call is under way:
-  // WebAssembly memory only grows, so the one way to give back what the
-  // engine took is to drop its worker. Only while it holds no file the page
-  // still needs (`stillFree()` tells, when the moment comes). The new worker
-  // gets the compiled engine and loads meanwhile, so the next file opens at
-  // once.
+  // A fresh worker in place of this one as soon as no call is under way,
+  // if its memory grew past RENEW_BYTES: WebAssembly memory only grows, so
+  // the one way to give back what the engine took is to drop its worker.
+  // Only while it holds no file the page still needs (`stillFree()` tells,
+  // when the moment comes). The new worker gets the compiled engine and
+  // loads meanwhile, so the next file opens at once.
   renewWhenIdle(stillFree) {
     this.renewCheck = stillFree;
     this.settled();
@@ -217,7 +228,7 @@ class Engine {
       setTimeout(() => {
         if (this.renewCheck !== check || !this.idle) return;
         this.renewCheck = null;
-        if (!check() || !this.worker) return;
+        if (!check() || !this.worker || this.memory <= RENEW_BYTES) return;
         this.drop();
         this.start();
       }, 0);
