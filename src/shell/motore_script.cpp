@@ -18,4 +18,18 @@ void motoreScriptCompatto() {
   g_setenv("JSC_forceMiniVMMode", "1", FALSE);
 }
 
+void motoreWasmOttimizzaTardi() {
+  // A function of the PDF engine's WebAssembly runs interpreted, then
+  // compiled quickly, then, once it has counted 50,000 by default, compiled
+  // again with the optimising compiler on helper threads. At launch with a
+  // file every function of the parser and the renderer crosses that count
+  // within the first screen: on two cores the optimising took as much
+  // processor time as the engine itself and held the first screen back
+  // (a 1,321-page manual: about 2.7 s from the file's arrival by default,
+  // 1.4 s at ten times the count). Drawing page after page, the functions
+  // that matter are optimised all the same a little later: from the
+  // hundredth page on, pages drew as fast as with the default.
+  g_setenv("JSC_thresholdForOMGOptimizeAfterWarmUp", "500000", FALSE);
+}
+
 }  // namespace quibra
