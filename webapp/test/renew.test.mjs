@@ -1,6 +1,6 @@
 // The engine's worker once no document is open: given up for a fresh one
-// only when its memory grew large (each worker started leaves some of the
-// web process's memory behind), and only the first worker warms up.
+// when nothing holds it, and only the first worker warms up (a renewed one
+// is handed the compiled engine the warm-up readied).
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
@@ -30,12 +30,11 @@ const { engine } = await import("../src/js/engine/engine.js");
 const tick = () => new Promise((resolve) => setTimeout(resolve, 5));
 const init = (w) => w.posted.find((m) => m.op === "init")?.args;
 
-test("closing the last document renews the worker only past its bound; a renewed worker does not warm up", async () => {
+test("closing the last document renews the worker when it is still free then; only the first worker warms up", async () => {
   const cases = [
     // [memory the worker told, still free when the moment comes, renewed]
-    [20 << 20, true, false],
-    [64 << 20, true, false],
     [200 << 20, false, false],
+    [20 << 20, true, true],
     [200 << 20, true, true],
   ];
   for (const [memory, free, renewed] of cases) {
@@ -49,7 +48,8 @@ test("closing the last document renews the worker only past its bound; a renewed
     assert.equal(started.length - before, renewed ? 1 : 0, what);
     assert.equal(w.terminated, renewed, what);
   }
-  assert.equal(started.length, 2);
+  assert.equal(started.length, 3);
   assert.equal(init(started[0]).warm, true);
   assert.equal(init(started[1]).warm, false);
+  assert.equal(init(started[2]).warm, false);
 });

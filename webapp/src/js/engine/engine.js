@@ -15,12 +15,6 @@ const READS = new Set(["open", "unlock", "sizes", "render", "meta", "outline", "
 // been idle for a while (see onHeavy).
 const HEAVY_BYTES = 768 << 20;
 const HEAVY_IDLE_MS = 5000;
-// A worker that holds no file is given up for a fresh one only past this
-// (see renewWhenIdle): a fresh one starts at 17 MiB and takes 20 to 30
-// once it has drawn and saved a large manual, and each worker started
-// leaves some of the web process's memory behind for good, so renewing a
-// small one at every close made the process creep.
-const RENEW_BYTES = 64 << 20;
 
 class Engine {
   constructor() {
@@ -199,12 +193,14 @@ class Engine {
     return this.pending.size === 0 && !this.gate;
   }
 
-  // A fresh worker in place of this one as soon as no call is under way,
-  // if its memory grew past RENEW_BYTES: WebAssembly memory only grows, so
-  // the one way to give back what the engine took is to drop its worker.
-  // Only while it holds no file the page still needs (`stillFree()` tells,
-  // when the moment comes). The new worker gets the compiled engine and
-  // loads meanwhile, so the next file opens at once.
+  // A fresh worker in place of this one as soon as no call is under way:
+  // WebAssembly memory only grows, so the one way to give back what the
+  // engine took is to drop its worker. Only while it holds no file the page
+  // still needs (`stillFree()` tells, when the moment comes). The new worker
+  // gets the compiled engine and loads meanwhile, so the next file opens at
+  // once. Even when the engine's memory grew little: a worker kept after a
+  // large manual was saved held some 70 MiB of the web process more than a
+  // fresh one, most of it outside the WebAssembly memory the worker reports.
   renewWhenIdle(stillFree) {
     this.renewCheck = stillFree;
     this.settled();
@@ -228,7 +224,7 @@ class Engine {
       setTimeout(() => {
         if (this.renewCheck !== check || !this.idle) return;
         this.renewCheck = null;
-        if (!check() || !this.worker || this.memory <= RENEW_BYTES) return;
+        if (!check() || !this.worker) return;
         this.drop();
         this.start();
       }, 0);
