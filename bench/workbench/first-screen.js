@@ -6,6 +6,10 @@
 // ready and the document closed, the same file handed over again as a
 // second launch hands it to the running window (the runner put it in the
 // archive as doc.pdf), WARM times.
+// Launched with no document and "midwarm" in the archive, the page hands
+// itself doc.pdf MIDWARM_AT ms after it began instead, while the engine is
+// still loading or warming up, as a file opened from the desktop a moment
+// after launch, and times that first screen alone.
 const api = window.pywebview.api;
 const now = () => performance.now();
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -40,38 +44,63 @@ async function firstScreen(limit = 120000) {
   return now();
 }
 
-const at = await firstScreen();
-const arrived = app.arrivals();
-if (at === null || !arrived.length) out.errors.push("the launch's first screen was not drawn: " + document.getElementById("status")?.textContent);
-else out.cold = { arrived: arrived[0], drawn: at, ms: at - arrived[0] };
-out.pages = Number(grid.querySelector("li.page")?.getAttribute("aria-setsize")) || 0;
-
-// Again with the engine ready and idle.
-await engineReady;
-await app.idle(60000);
-const parts = [];
-for (let offset = 0; ; ) {
-  const text = await api.archive_read("doc.pdf", offset, 3 * 1024 * 1024);
-  const bytes = Uint8Array.fromBase64(text);
-  parts.push(bytes);
-  offset += bytes.length;
-  if (bytes.length < 3 * 1024 * 1024) break;
+async function readDoc() {
+  const parts = [];
+  for (let offset = 0; ; ) {
+    const text = await api.archive_read("doc.pdf", offset, 3 * 1024 * 1024);
+    const bytes = Uint8Array.fromBase64(text);
+    parts.push(bytes);
+    offset += bytes.length;
+    if (bytes.length < 3 * 1024 * 1024) break;
+  }
+  const whole = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+  parts.reduce((o, p) => (whole.set(p, o), o + p.length), 0);
+  return whole.toBase64();
 }
-const whole = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-parts.reduce((o, p) => (whole.set(p, o), o + p.length), 0);
-const b64 = whole.toBase64();
-for (let round = 0; round < WARM; round++) {
-  for (const d of app.state().docs) app.close(d.id);
-  // The fresh worker a page without documents gets, loaded and warmed.
-  await sleep(1500);
-  await app.engineReady();
-  await sleep(500);
+
+const MIDWARM_AT = 900;
+const midwarm = (await api.archive_list()).some((e) => e.name === "midwarm");
+if (midwarm) {
+  const b64 = await readDoc();
+  await sleep(Math.max(0, MIDWARM_AT - now()));
+  let ready = false;
+  engineReady.then(() => (ready = true));
+  await sleep(0);
   const before = app.arrivals().length;
   window.quibraOpen([{ name: "doc.pdf", b64 }]);
+  const wasReady = ready;
   const t = await firstScreen();
-  const arrivedNow = app.arrivals()[before];
-  if (t === null) out.errors.push("a warm first screen was not drawn");
-  else out.warm.push(t - arrivedNow);
-  await app.idle(60000);
-}
+  const arrivedAt = app.arrivals()[before];
+  if (t === null) out.errors.push("the first screen of a file opened during the warm-up was not drawn");
+  else out.midwarm = { arrived: arrivedAt, drawn: t, ms: t - arrivedAt, engineWasReady: wasReady };
+} else await launchRuns();
 await api.selftest_done(JSON.stringify(out));
+
+// The launch with the document, then the same file again with the engine
+// ready (WARM).
+async function launchRuns() {
+  const at = await firstScreen();
+  const arrived = app.arrivals();
+  if (at === null || !arrived.length) out.errors.push("the launch's first screen was not drawn: " + document.getElementById("status")?.textContent);
+  else out.cold = { arrived: arrived[0], drawn: at, ms: at - arrived[0] };
+  out.pages = Number(grid.querySelector("li.page")?.getAttribute("aria-setsize")) || 0;
+
+  // Again with the engine ready and idle.
+  await engineReady;
+  await app.idle(60000);
+  const b64 = await readDoc();
+  for (let round = 0; round < WARM; round++) {
+    for (const d of app.state().docs) app.close(d.id);
+    // The fresh worker a page without documents gets, loaded and warmed.
+    await sleep(1500);
+    await app.engineReady();
+    await sleep(500);
+    const before = app.arrivals().length;
+    window.quibraOpen([{ name: "doc.pdf", b64 }]);
+    const t = await firstScreen();
+    const arrivedNow = app.arrivals()[before];
+    if (t === null) out.errors.push("a warm first screen was not drawn");
+    else out.warm.push(t - arrivedNow);
+    await app.idle(60000);
+  }
+}

@@ -3,11 +3,14 @@
 # (`quibra file.pdf`), timed from the file reaching the page to its first
 # twelve thumbnails drawn (first-screen.js), against pdftoppm drawing the
 # same twelve thumbnails of the same file in the same run. At launch the
-# engine is still loading and warming up; "warm" is the same file handed
-# to the app once its engine is ready, as a second launch hands it over.
+# engine is still loading and warming up; "mid-warm-up" is the app launched
+# without it and handed the file 0.9 s after its page began, while the
+# engine warms up, as a file opened from the desktop a moment after launch;
+# "warm" is the same file handed to the app once its engine is ready, as a
+# second launch hands it over.
 # Each figure is the median of its runs; the load average is printed beside
 # it, since the machine may be shared. Prints figures and ratios with the
-# goal (launch / pdftoppm <= 4); asserts nothing about them.
+# goal (launch and mid-warm-up / pdftoppm <= 4); asserts nothing about them.
 #
 # Usage: bench/workbench/first-screen.sh [BUILD_DIR]   (default ./build)
 # QUIBRA_BENCH_DOCS="a.pdf b.pdf" takes other documents; otherwise documents
@@ -113,6 +116,20 @@ for di in "${!DOCS[@]}"; do
         wait
         node "$HERE/cpu-parts.mjs" parts "$R/cpu.txt" "$R/result.json" >> "$F.cpu"
       fi
+      # Launched without it, the file handed over while the engine warms up.
+      rm -rf "$R"
+      mkdir -p "$R/dati-prova/archivio"
+      cp "$d" "$R/dati-prova/archivio/doc.pdf"
+      : > "$R/dati-prova/archivio/midwarm"
+      APP_ARGS=()
+      launch_app "$R" "$HERE/first-screen.js" 300 QUIBRA_SELFTEST_SHOW=1
+      app_pid "$R"
+      finish_app "$R"
+      node -e '
+        const r = JSON.parse(require("fs").readFileSync(process.argv[1]));
+        if (r.errors.length) { console.error(r.errors.join("; ")); process.exit(1); }
+        console.log(r.midwarm.ms.toFixed(0) + (r.midwarm.engineWasReady ? "r" : ""));' "$R/result.json" >> "$F.mid" ||
+        die "$(basename "$d"): no first screen during the warm-up"
       rm -rf "$R"
     done
   done
@@ -125,9 +142,9 @@ for wi in "${!WARMUPS[@]}"; do
     producer=$(pdfinfo "$d" 2> /dev/null | sed -n 's/^Producer: *//p' | head -1)
     pages=$(pdfinfo "$d" 2> /dev/null | sed -n 's/^Pages: *//p')
     # shellcheck disable=SC2046
-    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$(basename "${WARMUPS[$wi]}")" "$(basename "$d")" "$producer" "$pages" \
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$(basename "${WARMUPS[$wi]}")" "$(basename "$d")" "$producer" "$pages" \
       "$(median $(cat "$F.ppm"))" "$(median $(cat "$F.cold"))" "$(median $(cat "$F.warm"))" "$(median $(cat "$F.load"))" \
-      "$(paste -sd' ' "$F.cold")" "$(paste -sd'|' "$F.cpu" 2> /dev/null || true)" >> "$OUT"
+      "$(paste -sd' ' "$F.cold")" "$(paste -sd'|' "$F.cpu" 2> /dev/null || true)" "$(paste -sd' ' "$F.mid")" >> "$OUT"
   done
 done
 
@@ -135,17 +152,22 @@ node - "$OUT" << 'EOF'
 const rows = require("fs").readFileSync(process.argv[2], "utf8").trim().split("\n").map((l) => l.split("\t"));
 const multi = new Set(rows.map((r) => r[0])).size > 1;
 console.log("\n-- first screen on the user's path: the file in the page to twelve thumbnails drawn, against pdftoppm (medians)");
-console.log(`${multi ? "warm-up".padEnd(22) : ""}${"document".padEnd(22)} ${"producer".padEnd(28)} pages  pdftoppm  launch  ratio  warm  ratio  load  (launch runs)`);
+console.log(`${multi ? "warm-up".padEnd(22) : ""}${"document".padEnd(22)} ${"producer".padEnd(28)} pages  pdftoppm  launch  ratio  mid-warm-up ratio  warm  ratio  load  (launch runs)`);
 const ratios = [];
 const cpus = [];
-for (const [w, doc, producer, pages, ppm, cold, warm, load, runs, cpu] of rows) {
+for (const [w, doc, producer, pages, ppm, cold, warm, load, runs, cpu, mids] of rows) {
   if (cpu) cpus.push([doc, cpu.split("|").map((j) => JSON.parse(j))]);
+  // A file handed over once the engine had finished warming up is marked "r".
+  const mid = mids.split(" ").map((m) => parseFloat(m)).sort((a, b) => a - b)[Math.floor((mids.split(" ").length - 1) / 2)];
+  const late = mids.split(" ").filter((m) => m.endsWith("r")).length;
   const r1 = cold / ppm;
   const r2 = warm / ppm;
-  ratios.push(r1);
-  console.log(`${multi ? w.padEnd(22) : ""}${doc.padEnd(22)} ${producer.slice(0, 28).padEnd(28)} ${pages.padStart(5)} ${ppm.padStart(8)} ${cold.padStart(7)} ${r1.toFixed(2).padStart(6)} ${warm.padStart(5)} ${r2.toFixed(2).padStart(6)} ${load.padStart(5)}  (${runs})`);
+  const r3 = mid / ppm;
+  ratios.push(r1, r3);
+  const midCell = `${String(Math.round(mid)).padStart(11)}${late ? `(${late}r)` : ""}`;
+  console.log(`${multi ? w.padEnd(22) : ""}${doc.padEnd(22)} ${producer.slice(0, 28).padEnd(28)} ${pages.padStart(5)} ${ppm.padStart(8)} ${cold.padStart(7)} ${r1.toFixed(2).padStart(6)} ${midCell} ${r3.toFixed(2).padStart(5)} ${warm.padStart(5)} ${r2.toFixed(2).padStart(6)} ${load.padStart(5)}  (${runs})`);
 }
-console.log(`worst launch ratio: ${Math.max(...ratios).toFixed(2)}  goal <= 4: ${Math.max(...ratios) <= 4 ? "met" : "NOT met"}`);
+console.log(`worst ratio, at launch or mid-warm-up: ${Math.max(...ratios).toFixed(2)}  goal <= 4: ${Math.max(...ratios) <= 4 ? "met" : "NOT met"}`);
 if (cpus.length) {
   // Medians over the launches of each document, in processor ms.
   const names = ["all", "engine", "compiling", "page", "painting", "web other", "host", "network", "other"];
