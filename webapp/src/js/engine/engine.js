@@ -3,7 +3,7 @@
 
 import { packPages, packedBuffers } from "../model/model.js";
 import { EngineError } from "./engine-error.js";
-import { WORKER_URL, takeFirstWorker } from "./preload.js";
+import { WORKER_URL, sendInit, takeFirstWorker } from "./preload.js";
 
 export { EngineError };
 
@@ -64,20 +64,13 @@ class Engine {
       // the warm-up readies, lives in the module the later ones are handed
       // (one that compiles its own warms up too).
       const firstOne = this.started === 1;
-      init = Promise.resolve(this.compiled).then((module) => {
-        const warm = firstOne || !module;
-        try {
-          w.postMessage({ op: "init", args: { module, warm } });
-        } catch {
-          w.postMessage({ op: "init", args: { warm } });
-        }
-      });
+      init = Promise.resolve(this.compiled).then((module) => sendInit(w, module, firstOne || !module));
     }
     this.initSending = init.then(() => {
       if (w === this.worker) this.initSent = true;
     });
     w.onmessage = (e) => {
-      const { id, ok, value, error, progress, piece, restart, memory, module, trace } = e.data;
+      const { id, ok, value, error, progress, piece, restart, memory, module } = e.data;
       if (module) {
         this.compiled = module;
         return;

@@ -13,7 +13,18 @@ const browser = typeof document !== "undefined" && typeof Worker === "function";
 
 // The compiled engine; null when it could not be compiled here (the worker
 // tries, and hands its own back).
-export const preloaded = browser ? compileEngine().catch(() => null) : Promise.resolve(null);
+const preloaded = browser ? compileEngine().catch(() => null) : Promise.resolve(null);
+
+// A worker's first message: the compiled engine (null: it compiles its
+// own), and whether it warms up. An engine that cannot be passed on here
+// goes without: the worker compiles it again.
+export function sendInit(worker, module, warm) {
+  try {
+    worker.postMessage({ op: "init", args: { module, warm } });
+  } catch {
+    worker.postMessage({ op: "init", args: { warm } });
+  }
+}
 
 let first = null;
 if (browser) {
@@ -21,11 +32,7 @@ if (browser) {
   // The message that hands a worker its engine; what is sent to the worker
   // waits for it (engine.js).
   const init = preloaded.then((module) => {
-    try {
-      worker.postMessage({ op: "init", args: { module } });
-    } catch {
-      worker.postMessage({ op: "init", args: {} });
-    }
+    sendInit(worker, module, true);
     return module;
   });
   // The page may not be listening yet when the worker fails to load, or
