@@ -89,6 +89,18 @@ app.remove(4);
 check(describe() === "fixture-A.pdf#0@0,fixture-A.pdf#1@90,fixture-A.pdf#2@0,fixture-B.pdf#0@0",
   "edited pages: " + describe());
 check(document.querySelectorAll("#pages li.page").length === 4, "four page cards shown");
+// A list that overflows has the page's still scrollbar, which takes its
+// width, not WebKit's overlay one, which takes none and fades in and out
+// frame by frame.
+{
+  const list = Object.assign(document.createElement("div"), { className: "pages" });
+  list.style.cssText = "position: fixed; height: 60px; width: 120px";
+  list.append(Object.assign(document.createElement("div"), { style: "height: 600px" }));
+  document.body.append(list);
+  const bar = list.offsetWidth - list.clientWidth;
+  list.remove();
+  check(bar === 12, "a scrolling list shows the page's scrollbar: " + bar + " px");
+}
 // The cards on screen, in order, as the document's pages (cards are kept
 // and moved between edits, not made anew).
 const cardsShown = () =>
