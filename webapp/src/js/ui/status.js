@@ -4,9 +4,17 @@
 
 import { $ } from "./dom.js";
 
+// A bar for work of unknown length shows once the work has lasted this long.
+// It moves on every frame, and where the window is composited in software
+// each frame costs a good share of a core: most files open before it would
+// have been seen, and it took its time from the opening. The text says what
+// is going on at once.
+export const INDETERMINATE_BAR_AFTER_MS = 800;
+
 export class StatusLine {
   constructor(state) {
     this.state = state;
+    this.barTimer = 0;
   }
 
   wire() {
@@ -32,13 +40,19 @@ export class StatusLine {
     $("status-live").textContent = text;
     this.state.message = { kind: "progress", text };
     const bar = $("progress");
-    bar.hidden = false;
-    if (fraction === null || fraction === undefined) bar.removeAttribute("value");
-    else bar.value = Math.max(0, Math.min(1, fraction));
+    clearTimeout(this.barTimer);
+    if (fraction === null || fraction === undefined) {
+      bar.removeAttribute("value");
+      if (bar.hidden) this.barTimer = setTimeout(() => (bar.hidden = false), INDETERMINATE_BAR_AFTER_MS);
+    } else {
+      bar.value = Math.max(0, Math.min(1, fraction));
+      bar.hidden = false;
+    }
     $("btn-dismiss").hidden = true;
   }
 
   hideProgress() {
+    clearTimeout(this.barTimer);
     $("progress").hidden = true;
   }
 
