@@ -10,7 +10,6 @@
 #include "bridge/script_pagina.h"
 #include "shell/delegato.h"
 #include "shell/motore_script.h"
-#include "shell/pittura.h"
 
 extern char** environ;
 
@@ -31,7 +30,6 @@ int main(int argc, char** argv) {
   // First: it changes the environment, which only a single thread may do.
   motoreScriptCompatto();
   motoreWasmOttimizzaTardi();
-  pitturaSenzaGpu();
   auto res = resourceDir();
   if (!res) {
     std::fputs("quibra: resource directory not found (expected share/quibra beside bin/)\n", stderr);
