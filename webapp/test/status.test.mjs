@@ -1,6 +1,6 @@
 // The status line's bar for work of unknown length waits before it shows
 // (it moves on every frame); a bar with a value shows at once.
-import { test, mock } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 
 function element() {
@@ -38,6 +38,8 @@ test("work of unknown length: the text at once, the moving bar only if it lasts"
     ["done before the wait ends", (s) => (t.mock.timers.tick(WAIT - 1), s.hideProgress(), t.mock.timers.tick(WAIT)), false],
     ["a message ends it", (s) => (s.message("success", "Opened"), t.mock.timers.tick(WAIT)), false],
     ["a value comes meanwhile", (s) => s.progress("Saving", 0.5), true],
+    ["the next file of a batch does not start the wait again", (s) => (t.mock.timers.tick(WAIT - 1), s.progress("Opening b.pdf…", null), t.mock.timers.tick(1)), true],
+    ["hidden, then work again: a wait of its own", (s) => (s.hideProgress(), s.progress("Opening b.pdf…", null), t.mock.timers.tick(WAIT - 1)), false],
   ];
   for (const [name, then, shown] of cases) {
     const s = fresh();
@@ -62,5 +64,3 @@ test("a bar already shown stays while the work becomes of unknown length", (t) =
   t.mock.timers.tick(WAIT);
   assert.equal(els.progress.hidden, true);
 });
-
-mock.reset();

@@ -95,7 +95,9 @@ check(document.querySelectorAll("#pages li.page").length === 4, "four page cards
 {
   const list = Object.assign(document.createElement("div"), { className: "pages" });
   list.style.cssText = "position: fixed; height: 60px; width: 120px";
-  list.append(Object.assign(document.createElement("div"), { style: "height: 600px" }));
+  const tall = document.createElement("div");
+  tall.style.cssText = "height: 600px";
+  list.append(tall);
   document.body.append(list);
   const bar = list.offsetWidth - list.clientWidth;
   list.remove();

@@ -40,11 +40,16 @@ export class StatusLine {
     $("status-live").textContent = text;
     this.state.message = { kind: "progress", text };
     const bar = $("progress");
-    clearTimeout(this.barTimer);
     if (fraction === null || fraction === undefined) {
       bar.removeAttribute("value");
-      if (bar.hidden) this.barTimer = setTimeout(() => (bar.hidden = false), INDETERMINATE_BAR_AFTER_MS);
+      // A new text (the next file of a batch) does not start the wait again.
+      if (bar.hidden && !this.barTimer)
+        this.barTimer = setTimeout(() => {
+          this.barTimer = 0;
+          bar.hidden = false;
+        }, INDETERMINATE_BAR_AFTER_MS);
     } else {
+      this.stopBarTimer();
       bar.value = Math.max(0, Math.min(1, fraction));
       bar.hidden = false;
     }
@@ -52,8 +57,13 @@ export class StatusLine {
   }
 
   hideProgress() {
-    clearTimeout(this.barTimer);
+    this.stopBarTimer();
     $("progress").hidden = true;
+  }
+
+  stopBarTimer() {
+    clearTimeout(this.barTimer);
+    this.barTimer = 0;
   }
 
   // A job's own progress is not interrupted.
