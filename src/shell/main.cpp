@@ -29,7 +29,7 @@ void cercaIcone(GApplication*, gpointer) {
 int main(int argc, char** argv) {
   // First: it changes the environment, which only a single thread may do.
   motoreScriptCompatto();
-  motoreWasmOttimizzaTardi();
+  motoreWasmSenzaOttimizzatore();
   auto res = resourceDir();
   if (!res) {
     std::fputs("quibra: resource directory not found (expected share/quibra beside bin/)\n", stderr);

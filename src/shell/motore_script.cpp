@@ -18,17 +18,19 @@ void motoreScriptCompatto() {
   g_setenv("JSC_forceMiniVMMode", "1", FALSE);
 }
 
-void motoreWasmOttimizzaTardi() {
+void motoreWasmSenzaOttimizzatore() {
   // A function of the PDF engine's WebAssembly runs interpreted, then
-  // compiled quickly, then, once it has counted 50,000 by default, compiled
-  // again with the optimising compiler on helper threads. At launch with a
-  // file every function of the parser and the renderer crosses that count
-  // within the first screen: on two cores the optimising took as much
-  // processor time as the engine itself and held the first screen back
-  // (a 1,321-page manual: about 2.7 s from the file's arrival by default,
-  // 1.4 s at ten times the count). Drawing page after page, the functions
-  // that matter are optimised all the same a little later: from the
-  // hundredth page on, pages drew as fast as with the default.
+  // compiled quickly, then, once it has counted enough, compiled again by
+  // the optimising compiler on helper threads. On two cores that last step
+  // holds the first screen back even at ten times the default count: at
+  // launch with a file (five documents from five producers, five launches
+  // each) the first screen came 13-26% sooner without it (731-836 ms
+  // against 839-993), and the processor time to it fell from 1.4-1.7 s to
+  // 1.2-1.4 s. What the optimised code gains later is small for this
+  // engine: 120 pages exported at 150 dpi took 4.5% longer without it, 30
+  // pages drawn at twice the window's size 8% longer. JSC_useOMGJIT=1 in
+  // the environment brings it back, at ten times WebKit's default count.
+  g_setenv("JSC_useOMGJIT", "0", FALSE);
   g_setenv("JSC_thresholdForOMGOptimizeAfterWarmUp", "500000", FALSE);
 }
 

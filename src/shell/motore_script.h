@@ -8,8 +8,8 @@ namespace quibra {
 // The engine's small-footprint mode, unless the environment already says.
 void motoreScriptCompatto();
 
-// The PDF engine's WebAssembly optimised later than WebKit's default,
-// unless the environment already says.
-void motoreWasmOttimizzaTardi();
+// The PDF engine's WebAssembly left to WebKit's quick compiler, unless the
+// environment already says.
+void motoreWasmSenzaOttimizzatore();
 
 }  // namespace quibra
