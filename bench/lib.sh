@@ -8,14 +8,16 @@ die() {
 }
 
 # in_own_session ARGS... — runs the calling script again with ARGS under a
-# session bus and an X server of its own, as the end-to-end tests have. The
+# session bus and an X server of its own, as the end-to-end tests have (their
+# xvfb.sh: the server picks a free display itself, where xvfb-run -a could
+# race a server still going away for :99 and fail a launch). The
 # bus, the X server and the services the bus starts chatter on both streams;
 # the run's own output reaches the caller through fds 3 and 4.
 in_own_session() {
   if [ -z "${QUIBRA_BENCH_INNER:-}" ]; then
     export QUIBRA_BENCH_INNER=1
     exec 3>&2 4>&1
-    exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$@" > /dev/null 2>&1
+    exec dbus-run-session -- "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/xvfb.sh" "$0" "$@" > /dev/null 2>&1
   fi
   if { true >&3 && true >&4; } 2> /dev/null; then exec 1>&4 2>&3 3>&- 4>&-; fi
 }
