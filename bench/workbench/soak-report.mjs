@@ -1,7 +1,8 @@
 // Prints the figures of bench/workbench/soak.sh: the web process's size
 // after rounds 10, 100, 200 and 300 and its peak over the rounds, against
 // the size after round 10, and each ten rounds' time against the first
-// ten's (goals: within 15%), with the load average beside them. Fails only
+// ten's (goals: within 15%), with the load average beside them; and the
+// app's own process (the host) after rounds 10 and the last. Fails only
 // on a wrong result: a round that did not open or save, a web process that
 // ended, a run that stopped before its last round.
 // Usage: node soak-report.mjs RESULT_JSON ROUNDS_TXT ROUNDS
@@ -9,16 +10,16 @@ import { existsSync, readFileSync } from "node:fs";
 
 const [resultFile, figFile, wanted] = process.argv.slice(2);
 const result = existsSync(resultFile) ? JSON.parse(readFileSync(resultFile, "utf8")) : null;
-// NAME VmRSS VmHWM load [figures]
+// NAME VmRSS VmHWM load host-VmRSS [figures]
 const marks = new Map();
 const wrong = [...(result?.errors ?? [])];
 for (const line of readFileSync(figFile, "utf8").split("\n").filter(Boolean)) {
-  const [name, rss, hwm, load, ...rest] = line.split(" ");
+  const [name, rss, hwm, load, host, ...rest] = line.split(" ");
   if (name === "web-process-ended-before") {
     wrong.push(`the web process ended before ${rss}`);
     continue;
   }
-  marks.set(name, { mib: Number(rss) / 1024, peak: Number(hwm) / 1024, load: Number(load), ...JSON.parse(rest.join(" ").trim() || "{}") });
+  marks.set(name, { mib: Number(rss) / 1024, peak: Number(hwm) / 1024, load: Number(load), hostMib: Number(host) / 1024, ...JSON.parse(rest.join(" ").trim() || "{}") });
 }
 const rounds = [];
 for (let i = 1; marks.has(`round-${i}`); i++) rounds.push(marks.get(`round-${i}`));
@@ -76,6 +77,12 @@ if (base) {
     for (let i = 10; i < rounds.length; i += 10) slowest = Math.max(slowest, median(rounds.slice(i, i + 10).map((x) => x.round_ms)));
     console.log(`round time, median of rounds 1-10: ${f0(baseMs)} ms (load ${loads(rounds.slice(0, 10))}); of the last ten: ${f0(lastMs)} ms (${pct(lastMs, baseMs)}, load ${loads(lastTen)})`);
     console.log(`slowest ten-round median: ${f0(slowest)} ms (${pct(slowest, baseMs)}); goal within 15%: ${slowest <= baseMs * 1.15 ? "met" : "NOT met"}`);
+    const hostWorst = Math.max(...later.map((x) => x.hostMib));
+    const hostLast = rounds.at(-1).hostMib;
+    console.log(
+      `app's own process (the host): ${f0(start?.hostMib ?? NaN)} MiB at start, ${f0(base.hostMib)} after round 10, ${f0(hostLast)} after the last (${pct(hostLast, base.hostMib)}), largest ${f0(hostWorst)} (${pct(hostWorst, base.hostMib)})` +
+        (later.length >= 10 ? `, creep ${f0(slope(later.map((x, i) => [i, x.hostMib * 1024])))} kB a round` : ""),
+    );
   }
 }
 const lastRound = rounds.at(-1);

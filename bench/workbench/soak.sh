@@ -3,7 +3,8 @@
 # document, turns a page, saves and closes it, ROUNDS times (default 300) in
 # one session. After each round, with the app at rest, the web process's
 # size (VmRSS, read from outside) is taken with the load average; its peak
-# (VmHWM) is taken over all the rounds. Prints the sizes after rounds 10,
+# (VmHWM) is taken over all the rounds; the app's own process (the host: the
+# window, the bridge, the server) is taken beside it. Prints the sizes after rounds 10,
 # 100, 200 and 300 and each ten rounds' times against those of the first
 # ten, with the goal (within 15%); asserts nothing about them, but a round
 # that does not open or save, or a web process that ended, fails the run.
@@ -59,7 +60,8 @@ cat "$HERE/page-runner.js" "${QUIBRA_SOAK_PAGE:-$HERE/soak.js}" > "$WORK/page.js
 launch_app "$R" "$WORK/page.js" $((ROUNDS * 60 + 300))
 app_pid "$R"
 WEB=""
-# Each line: NAME VmRSS VmHWM (kB) load-average [the round's figures]. A web
+# Each line: NAME VmRSS VmHWM (kB) load-average host-VmRSS (kB) [the round's
+# figures]. A web
 # process other than the first (WebKit's ended and the page was loaded
 # again) is written down as such.
 on_mark() {
@@ -77,7 +79,7 @@ on_mark() {
   # The peak is that of the rounds, not of reading the file.
   [ "$name" = start ] && reset_peak "$WEB"
   read -r load _ < /proc/loadavg
-  echo "$name $(status_kb "$WEB" VmRSS) $(status_kb "$WEB" VmHWM) $load $detail" >> "$FIG"
+  echo "$name $(status_kb "$WEB" VmRSS) $(status_kb "$WEB" VmHWM) $load $(status_kb "$APP_PID" VmRSS) $detail" >> "$FIG"
   if [ -n "${QUIBRA_SOAK_SMAPS:-}" ]; then
     mkdir -p "$QUIBRA_SOAK_SMAPS"
     case " ${QUIBRA_SOAK_SMAPS_AT:-round-10 round-100 round-200 round-300} " in
