@@ -4,10 +4,11 @@
 # one session. After each round, with the app at rest, the web process's
 # size (VmRSS, read from outside) is taken with the load average; its peak
 # (VmHWM) is taken over all the rounds; the app's own process (the host: the
-# window, the bridge, the server) is taken beside it. Prints the sizes after rounds 10,
-# 100, 200 and 300 and each ten rounds' times against those of the first
-# ten, with the goal (within 15%); asserts nothing about them, but a round
-# that does not open or save, or a web process that ended, fails the run.
+# window, the bridge, the server) is taken beside it. Prints the sizes after
+# rounds 10, 100, 200 and 300 and each ten rounds' times against those of
+# the first ten, with the goal (within 15%); asserts nothing about them, but
+# a round that does not open or save, or a web process that ended, fails the
+# run.
 # Times depend on the machine's load (printed beside them); sizes do not.
 # The manual is Debian's texlive-pictures-doc pgfplots.pdf (12.7 MB, 573
 # pages; downloaded once, as run.sh does) unless QUIBRA_SOAK_DOC names one.
@@ -61,9 +62,8 @@ launch_app "$R" "$WORK/page.js" $((ROUNDS * 60 + 300))
 app_pid "$R"
 WEB=""
 # Each line: NAME VmRSS VmHWM (kB) load-average host-VmRSS (kB) [the round's
-# figures]. A web
-# process other than the first (WebKit's ended and the page was loaded
-# again) is written down as such.
+# figures]. A web process other than the first (WebKit's ended and the page
+# was loaded again) is written down as such.
 on_mark() {
   local rest=${1#mark } name detail="" now
   name=${rest%% *}
